@@ -1,0 +1,133 @@
+#include "platform/host/command_line.h"
+
+#include <charconv>
+
+namespace astrion {
+
+namespace {
+
+constexpr std::string_view kTcpPrefix = "tcp:";
+constexpr std::string_view kListenPrefix = "listen:";
+
+std::string CheckPort(std::string_view port) {
+  if (port.empty()) return "a port number is missing";
+  unsigned value = 0;
+  const char* end = port.data() + port.size();
+  const auto [last, error] = std::from_chars(port.data(), end, value);
+  if (error != std::errc{} || last != end || value < 1 || value > 65535) {
+    return "port '" + std::string(port) + "' is not a number from 1 to 65535";
+  }
+  return {};
+}
+
+// The number N of "--comN", or 0.
+int ComNumber(std::string_view option) {
+  constexpr std::string_view kCom = "--com";
+  if (option.size() != kCom.size() + 1 || !option.starts_with(kCom)) return 0;
+  const char digit = option.back();
+  return digit >= '1' && digit <= '4' ? digit - '0' : 0;
+}
+
+CommandLine Error(std::string message) {
+  CommandLine result;
+  result.action = CommandLine::Action::kError;
+  result.error = "astrion: " + std::move(message) + " (try --help)";
+  return result;
+}
+
+}  // namespace
+
+std::string CheckComDevice(std::string_view device) {
+  if (device.empty()) return "the device is empty";
+  if (device.starts_with(kTcpPrefix)) {
+    const std::string_view rest = device.substr(kTcpPrefix.size());
+    // The last colon, so that a bracketed IPv6 address may hold colons.
+    const std::size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos) return "tcp: needs HOST:PORT";
+    if (colon == 0) return "tcp: needs a host before the port";
+    return CheckPort(rest.substr(colon + 1));
+  }
+  if (device.starts_with(kListenPrefix)) {
+    const std::string_view rest = device.substr(kListenPrefix.size());
+    const std::size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos) return CheckPort(rest);
+    if (colon == 0) return "listen: has an empty address before the port";
+    return CheckPort(rest.substr(colon + 1));
+  }
+  if (device.front() == '-') return "'" + std::string(device) + "' is not a device";
+  return {};
+}
+
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
+  CommandLine result;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view word = arguments[i];
+    if (word == "--help") {
+      result.action = CommandLine::Action::kHelp;
+      return result;
+    }
+    if (word == "--version") {
+      result.action = CommandLine::Action::kVersion;
+      return result;
+    }
+    if (word == "--mute") {
+      result.mute = true;
+      continue;
+    }
+    // "--comN DEVICE" or "--comN=DEVICE".
+    std::string_view device;
+    bool hasDevice = false;
+    if (const std::size_t equals = word.find('='); equals != std::string_view::npos) {
+      device = word.substr(equals + 1);
+      word = word.substr(0, equals);
+      hasDevice = true;
+    }
+    const int number = ComNumber(word);
+    if (number == 0) {
+      if (hasDevice && (word == "--mute" || word == "--help" || word == "--version")) {
+        return Error(std::string(word) + " takes no value");
+      }
+      if (!word.starts_with('-')) return Error("unexpected argument '" + std::string(word) + "'");
+      return Error("unknown option '" + std::string(word) + "'");
+    }
+    if (!hasDevice) {
+      if (i + 1 == arguments.size()) return Error(std::string(word) + " needs a DEVICE");
+      device = arguments[++i];
+    }
+    const auto index = static_cast<std::size_t>(number);
+    if (!result.comOptions[index].empty()) return Error(std::string(word) + " is given twice");
+    if (const std::string problem = CheckComDevice(device); !problem.empty()) {
+      return Error(std::string(word) + ": " + problem);
+    }
+    result.comOptions[index] = std::string(device);
+  }
+  return result;
+}
+
+std::string UsageText() {
+  return "Usage: astrion [OPTION]...\n"
+         "Astrion Vuvav 3O, a search game in a cube of 10 x 10 x 10 cells.\n"
+         "\n"
+         "Options:\n"
+         "  --com1 DEVICE ... --com4 DEVICE\n"
+         "                  what COM1..COM4 are; naming any replaces the serial\n"
+         "                  devices found on this machine. DEVICE is\n"
+         "                    a device path      /dev/ttyUSB0, /dev/ttyS0, a pty\n"
+         "                    tcp:HOST:PORT      connect to a peer\n"
+         "                    listen:[ADDR:]PORT wait for one peer (ADDR: all)\n"
+         "  --mute          no sound\n"
+         "  --help          show this help and leave\n"
+         "  --version       show the version and leave\n"
+         "\n"
+         "Keys:\n"
+         "  arrows, PgUp, PgDn  move the search cursor\n"
+         "  Space               change the view\n"
+         "  Ctrl or Enter       query the buoy\n"
+         "  Alt or Tab          set or clear a marker\n"
+         "  ESC                 leave the game, a screen, or the program\n"
+         "Keys act when released. Ctrl or Alt alone is seen only by terminals that\n"
+         "speak the kitty keyboard protocol: in every terminal Enter stands in for\n"
+         "Ctrl and Tab for Alt.\n";
+}
+
+}  // namespace astrion

@@ -1,0 +1,37 @@
+// The options of the executable. They choose how the machine is provided (which
+// devices are COM1..COM4, whether the speaker sounds); the game reads none.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace astrion {
+
+// Exit status for a wrong command line (EX_USAGE of sysexits.h).
+inline constexpr int kUsageExitStatus = 64;
+
+inline constexpr std::string_view kVersionText = "astrion 1.04\n";
+
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kError };
+
+  Action action = Action::kRun;
+  // Index 1..4 is COM1..COM4; an empty string is a port not named.
+  std::array<std::string, 5> comOptions;
+  bool mute = false;
+  // One line, without its newline, when action is kError.
+  std::string error;
+};
+
+// `arguments` are the words after the program's name.
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+
+// Empty when `device` is a valid COM port device, else what is wrong with it.
+std::string CheckComDevice(std::string_view device);
+
+// The text of --help.
+std::string UsageText();
+
+}  // namespace astrion
