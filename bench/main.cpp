@@ -1,0 +1,14 @@
+// The benchmark: measures the game's figures on this machine and prints each
+// with its goal. Usage: astrion_bench [terminal|link|all] (default all).
+#include <cstdio>
+#include <string>
+
+#include "terminal_figures.h"
+
+int main(int argc, char** argv) {
+  const std::string section = argc > 1 ? argv[1] : "all";
+  astrion::bench::Options options{ASTRION_BINARY, ASTRION_DATA_FILE};
+  if (section == "terminal" || section == "all") astrion::bench::MeasureTerminal(options);
+  if (section == "link" || section == "all") astrion::bench::MeasureLink(options);
+  return 0;
+}

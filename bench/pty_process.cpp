@@ -1,0 +1,173 @@
+#include "pty_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace astrion::bench {
+
+namespace {
+
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+constexpr std::string_view kKittyQuery = "\x1b[?u";
+
+}  // namespace
+
+PtyProcess::PtyProcess(const std::string& binary, const std::vector<std::string>& arguments,
+                       const std::string& folder, bool kitty)
+    : kitty_(kitty) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  started_ = Clock::now();
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyProcess::~PtyProcess() {
+  if (!exited_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+void PtyProcess::ReadAvailable(int timeoutMs) {
+  pollfd descriptor{master_, POLLIN, 0};
+  if (poll(&descriptor, 1, timeoutMs) <= 0) return;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    chunks_.emplace_back(output_.size(), Clock::now());
+    output_.append(buffer, static_cast<std::size_t>(n));
+  }
+  AnswerQueries();
+}
+
+void PtyProcess::AnswerQueries() {
+  for (;;) {
+    const std::size_t kittyAt = output_.find(kKittyQuery, answeredUpTo_);
+    const std::size_t attributesAt = output_.find(kDeviceAttributesQuery, answeredUpTo_);
+    if (kittyAt == std::string::npos && attributesAt == std::string::npos) break;
+    if (kittyAt < attributesAt) {
+      if (kitty_) Send("\x1b[?0u");
+      answeredUpTo_ = kittyAt + kKittyQuery.size();
+    } else {
+      Send("\x1b[?62;22c");
+      answeredUpTo_ = attributesAt + kDeviceAttributesQuery.size();
+    }
+  }
+}
+
+std::size_t PtyProcess::WaitFor(std::string_view pattern, std::size_t from,
+                                std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    const std::size_t at = output_.find(pattern, from);
+    if (at != std::string::npos) return at + pattern.size();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return std::string::npos;
+    ReadAvailable(static_cast<int>(left.count()) + 1);
+  }
+}
+
+void PtyProcess::Drain(std::chrono::milliseconds duration) {
+  const Clock::time_point deadline = Clock::now() + duration;
+  while (Clock::now() < deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    ReadAvailable(static_cast<int>(left.count()) + 1);
+  }
+}
+
+void PtyProcess::Send(std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(master_, bytes.data() + written, bytes.size() - written);
+    if (n > 0) written += static_cast<std::size_t>(n);
+  }
+}
+
+Clock::time_point PtyProcess::ArrivalOf(std::size_t offset) const {
+  Clock::time_point at = started_;
+  for (const auto& [first, time] : chunks_) {
+    if (first > offset) break;
+    at = time;
+  }
+  return at;
+}
+
+std::chrono::microseconds PtyProcess::CpuTime() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // Fields after the command's closing parenthesis; utime and stime are 14 and 15.
+  std::size_t at = text.rfind(')');
+  if (at == std::string::npos) return {};
+  std::size_t field = 2;
+  long long utime = 0;
+  long long stime = 0;
+  std::size_t start = at + 2;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    ++field;
+    if (field == 14) utime = std::atoll(text.c_str() + start);
+    if (field == 15) {
+      stime = std::atoll(text.c_str() + start);
+      break;
+    }
+    start = end + 1;
+  }
+  const long ticks = sysconf(_SC_CLK_TCK);
+  return std::chrono::microseconds((utime + stime) * 1000000LL / ticks);
+}
+
+int PtyProcess::Wait(long* peakKib) {
+  int status = 0;
+  rusage usage{};
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    ReadAvailable(10);
+    const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+    if (done == pid_) break;
+    if (Clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      wait4(pid_, &status, 0, &usage);
+      break;
+    }
+  }
+  exited_ = true;
+  if (peakKib != nullptr) *peakKib = usage.ru_maxrss;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string MakeGameFolder(const std::string& dataFile) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "astrion-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  std::filesystem::copy_file(dataFile, std::filesystem::path(pattern) / "astrion.hit");
+  return pattern;
+}
+
+}  // namespace astrion::bench

@@ -1,0 +1,65 @@
+// The real game in a pseudo-terminal, as the benchmark's terminal sees it: the
+// bytes it writes with their arrival times, keys sent to it, its CPU time and
+// its peak memory.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace astrion::bench {
+
+using Clock = std::chrono::steady_clock;
+
+class PtyProcess {
+ public:
+  // Starts `binary` with `arguments` in `folder` on an 80 x 25 terminal. The
+  // terminal answers the device-attributes query; with `kitty` it also answers
+  // the keyboard-protocol query.
+  PtyProcess(const std::string& binary, const std::vector<std::string>& arguments,
+             const std::string& folder, bool kitty = false);
+  ~PtyProcess();
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  Clock::time_point Started() const { return started_; }
+  // Reads what arrives until `pattern` appears in the output after `from`
+  // (an offset into Output()), or the timeout passes. Returns the offset just
+  // past the pattern, or npos.
+  std::size_t WaitFor(std::string_view pattern, std::size_t from, std::chrono::milliseconds timeout);
+  // Reads for this long.
+  void Drain(std::chrono::milliseconds duration);
+  void Send(std::string_view bytes);
+  const std::string& Output() const { return output_; }
+  // The arrival time of the output byte at `offset`.
+  Clock::time_point ArrivalOf(std::size_t offset) const;
+  // User + system CPU time so far, from /proc.
+  std::chrono::microseconds CpuTime() const;
+  // Waits for the end (after the caller made the game leave); the exit code
+  // and the peak resident set in KiB.
+  int Wait(long* peakKib = nullptr);
+  pid_t Pid() const { return pid_; }
+
+ private:
+  void ReadAvailable(int timeoutMs);
+  void AnswerQueries();
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool kitty_ = false;
+  bool exited_ = false;
+  Clock::time_point started_;
+  std::string output_;
+  // Arrival time of each chunk: its first offset and its time.
+  std::vector<std::pair<std::size_t, Clock::time_point>> chunks_;
+  std::size_t answeredUpTo_ = 0;
+};
+
+// A fresh temporary folder holding a copy of the starting hall of fame.
+std::string MakeGameFolder(const std::string& dataFile);
+
+}  // namespace astrion::bench
