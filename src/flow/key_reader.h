@@ -8,6 +8,9 @@
 
 namespace astrion {
 
+// Insert, Caps Lock, Num Lock and Scroll Lock in the keyboard flags byte.
+inline constexpr std::uint8_t kLockBits = 0xF0;
+
 // Never waits. Writes the make code of a key whose release has just been
 // seen into `key`, else 0. Always called with run.flow.KeyCode.
 void ReadKeyRelease(Run& run, ScanCode& key);

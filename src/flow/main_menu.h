@@ -1,0 +1,11 @@
+// The items of the main menu on rows 17 to 24, below the title.
+#pragma once
+
+#include "flow/run.h"
+
+namespace astrion {
+
+// Draws the items only; leaves light grey on black in force.
+void DrawMainMenu(Run& run);
+
+}  // namespace astrion

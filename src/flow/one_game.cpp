@@ -1,0 +1,108 @@
+#include "flow/one_game.h"
+
+#include "cube/cube.h"
+#include "flow/game_banners.h"
+#include "flow/key_reader.h"
+#include "halloffame/hall_of_fame.h"
+#include "link/link.h"
+#include "platform/cp437.h"
+
+namespace astrion {
+
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kRed = 4;
+constexpr int kLightGrey = 7;
+constexpr int kWhite = 15;
+constexpr std::int16_t kShipsPerGame = 15;
+constexpr std::uint32_t kAfterLayoutMs = 2000;
+constexpr std::uint32_t kBannerMs = 2000;
+constexpr int kAllPorts = 0;
+
+constexpr ShortString HeaderLine() {
+  ShortString line = Cp437("   Astrion Vuvav 3O V1.04");
+  while (line.Length() < 63) line.Append(std::uint8_t{' '});
+  line.Append(Cp437("<ESC> für ENDE   "));
+  return line;
+}
+// The full width: the cursor passes on to row 2.
+constexpr ShortString kHeaderLine = HeaderLine();
+static_assert(kHeaderLine.Length() == VideoMemory::kColumns);
+
+void ResetGame(Run& run) {
+  run.cube.ShipCount = kShipsPerGame;
+  run.counters = GameCounters{};
+  run.cube.Cursor = CursorPosition{};
+  run.cube.ViewPlane = 0;
+}
+
+// The two-player steps before the game screen; false when the player left.
+bool SetUp(Run& run) {
+  const bool linked = run.flow.LinkMode;
+  DetectComPorts(run);
+  if (linked && !LinkSetUp(run)) return false;
+  ResetGame(run);
+  if (linked && !ExchangeNames(run)) return false;
+  PlaceShips(run);
+  if (linked) {
+    if (!TransferLayout(run)) return false;
+    run.platform.clock.Pause(kAfterLayoutMs);
+  }
+  return true;
+}
+
+void DrawGameScreen(Run& run) {
+  VideoMemory& screen = run.platform.screen;
+  screen.SetTextColour(kLightGrey);
+  screen.SetBackground(kBlack);
+  screen.ClearScreen();
+  screen.SetTextColour(kWhite);
+  screen.SetBackground(kRed);
+  screen.MoveCursor(1, 1);
+  screen.WriteText(kHeaderLine);
+  screen.SetTextColour(kLightGrey);
+  screen.SetBackground(kBlack);
+  DrawSectorScreens(run);
+}
+
+void ShowBanner(Run& run, const Banner& banner) {
+  VideoMemory& screen = run.platform.screen;
+  screen.SetTextColour(kLightGrey);
+  screen.SetBackground(kBlack);
+  screen.ClearScreen();
+  int row = banner.firstRow;
+  for (const std::string_view text : banner.rows) {
+    screen.MoveCursor(banner.column, row++);
+    screen.WriteText(text);
+  }
+  run.platform.clock.Pause(kBannerMs);
+}
+
+void EndGame(Run& run) {
+  if (run.flow.LinkMode) RemoveInt(run, run.link.SelectedPort);
+  run.hof.HofHighlight = 0;
+  // Read again, so that a file changed during the game is caught now.
+  LoadHallOfFame(run);
+  const bool won = run.counters.MyShipsFound == run.cube.ShipCount;
+  const bool lost = run.counters.PeerShipsFound == run.cube.ShipCount;
+  if (won) ShowBanner(run, kVictoryBanner);
+  if (lost) ShowBanner(run, kDefeatBanner);
+  if (won || lost) RankFinishedGame(run);
+  ShowHallOfFame(run);
+  WaitForEscape(run);
+}
+
+}  // namespace
+
+void PlayOneGame(Run& run) {
+  if (!SetUp(run)) return;
+  DrawGameScreen(run);
+  FlushCOM(run, kAllPorts);
+  // Nothing received before this game may be taken for one of its messages.
+  run.link.PendingInput.Clear();
+  GameLoop(run);
+  EndGame(run);
+}
+
+}  // namespace astrion
