@@ -4,6 +4,7 @@
 
 #include "cube_fixture.h"
 #include "flow/scan_codes.h"
+#include "link/com_driver.h"
 #include "platform/cp437.h"
 
 namespace astrion {
@@ -129,6 +130,77 @@ TEST_F(GameKeysTest, TheGameIsOverOnEscOrWhenEitherSideFoundEveryShip) {
   run.counters.MyShipsFound = 14;
   run.counters.PeerShipsFound = 15;
   EXPECT_TRUE(GameIsOver(run));
+}
+
+
+// Whole loops, with the keys from the scripted keyboard.
+class GameLoopTest : public CubeTest {
+ protected:
+  testing::ScriptedKeyboard& Keys() { return vm.keyboard; }
+};
+
+TEST_F(GameLoopTest, ActsOnReleasedKeysUntilEsc) {
+  Ships({{5, 5, 5}});
+  Keys().Tap(scan::kRight, true).Tap(scan::kDown, true).Tap(scan::kCtrl).Tap(scan::kSpace).Tap(scan::kEsc);
+  GameLoop(run);
+  EXPECT_EQ(run.cube.Cursor.x, 1);
+  EXPECT_EQ(run.cube.Cursor.y, 1);
+  EXPECT_EQ(Shown({1, 1, 0}), '0');
+  EXPECT_EQ(run.counters.MyMoves, 1);
+  EXPECT_EQ(run.cube.ViewPlane, 1);
+  EXPECT_EQ(run.flow.KeyCode, scan::kEsc);
+  EXPECT_TRUE(Keys().Finished());
+}
+
+TEST_F(GameLoopTest, EndsWithTheLastShipFound) {
+  run.cube.ShipCount = 1;
+  Ships({{0, 0, 0}});
+  // Nothing after Ctrl: a loop that went on would wait for keys in vain.
+  Keys().SetPatience(std::chrono::seconds(5));
+  Keys().Tap(scan::kCtrl);
+  GameLoop(run);
+  EXPECT_EQ(run.counters.MyShipsFound, 1);
+  EXPECT_EQ(run.flow.KeyCode, scan::kCtrl);
+}
+
+class TwoPlayerGameLoopTest : public GameLoopTest {
+ protected:
+  TwoPlayerGameLoopTest() {
+    vm.serial.Attach(1, &cable.A());
+    DetectComPorts(run);
+    run.link.SelectedPort = 1;
+    InstallInt(run, 1);
+    run.flow.LinkMode = true;
+    run.flow.PeerName = ShortString("Bea");
+    run.cube.ShipCount = 15;
+  }
+  ~TwoPlayerGameLoopTest() override { RemoveInt(run, 1); }
+
+  void PeerSends(std::string_view bytes) {
+    for (const char byte : bytes) cable.B().Send(static_cast<std::uint8_t>(byte), kWaitForever);
+  }
+
+  testing::VirtualCable cable{vm.clock.Time()};
+};
+
+TEST_F(TwoPlayerGameLoopTest, PollsThePeerInEveryPassAndReportsMarkers) {
+  PeerSends("#R*3\xF5#Z*9\xF5");
+  Keys().Idle(100).Tap(scan::kAlt).Idle(100).Tap(scan::kEsc);
+  GameLoop(run);
+  EXPECT_EQ(run.counters.PeerShipsFound, 3);
+  EXPECT_EQ(run.counters.PeerMoves, 9);
+  EXPECT_EQ(Shown({0, 0, 0}), CellMarker);
+  const std::string sent(cable.A().sent.begin(), cable.A().sent.end());
+  EXPECT_EQ(sent, "#R*0\xF5#F*0\xF5#Z*0\xF5");
+  EXPECT_EQ(vm.Text(1, 20, 20), "Bea (Raumschiffe): 3");
+}
+
+TEST_F(TwoPlayerGameLoopTest, EndsWhenThePeerHasFoundEveryShip) {
+  PeerSends("#R*15\xF5");
+  Keys().SetPatience(std::chrono::seconds(5));
+  GameLoop(run);
+  EXPECT_EQ(run.counters.PeerShipsFound, 15);
+  EXPECT_EQ(run.flow.KeyCode, scan::kNone);
 }
 
 }  // namespace
