@@ -1,0 +1,75 @@
+// What the tests wait for on the program's screens, and the few steps that
+// many of them take (reaching the menu, entering a name, starting a game).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "terminal_harness.h"
+
+namespace astrion::e2e {
+
+// The PC's colours.
+enum Cga : int {
+  kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5, kBrown = 6,
+  kLightGrey = 7, kDarkGrey = 8, kYellow = 14, kWhite = 15,
+};
+
+// The first title plays its animation for about 6.2 s before the menu stands.
+inline constexpr Millis kFirstMenu{20s};
+
+inline bool MenuShown(const Terminal& t) {
+  return t.Text(24, 26, 10) == "<ESC> Ende" && t.Text(21, 27, 17) == "<F5> Hall of Fame";
+}
+
+inline ::testing::AssertionResult WaitForMenu(Terminal& t, Millis timeout = 10s) {
+  if (t.WaitFor([&] { return MenuShown(t); }, timeout)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no main menu; the screen:\n" << t.Dump();
+}
+
+inline ::testing::AssertionResult WaitForText(Terminal& t, int row, int column, const std::string& text,
+                                              Millis timeout = 10s) {
+  if (t.WaitForText(row, column, text, timeout)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no \"" << text << "\" at column " << column << ", row " << row
+                                       << "; the screen:\n" << t.Dump();
+}
+
+// F4, the name and Enter; back at the menu with the name in its brackets.
+inline ::testing::AssertionResult EnterName(Terminal& t, const std::string& name) {
+  t.Tap(Key::kF4);
+  if (auto shown = WaitForText(t, 1, 1, "Ihr Name?: "); !shown) return shown;
+  t.Type(name);
+  t.Tap(Key::kEnter);
+  if (auto menu = WaitForMenu(t); !menu) return menu;
+  return WaitForText(t, 20, 49, "[" + name + "]");
+}
+
+inline bool GameScreenShown(const Terminal& t) {
+  return t.Text(1, 1, 25) == "   Astrion Vuvav 3O V1.04" && t.Text(25, 19, 13) == "<CTRL>: Suche";
+}
+
+// The status line "Suchkoordinaten (x:y:z): x:y:z" of the game screen.
+inline std::string Coordinates(int x, int y, int z) {
+  return "Suchkoordinaten (x:y:z): " + std::to_string(x) + ":" + std::to_string(y) + ":" +
+         std::to_string(z);
+}
+
+// Whether the program left the terminal as it found it.
+inline void ExpectModesRestored(const Terminal& t) {
+  EXPECT_EQ(t.KittyFlags(), 0) << "keyboard flags left pushed";
+  if (t.Kind() == TerminalKind::kKitty) {
+    EXPECT_GE(t.KittyPops(), t.KittyPushes());
+  } else {
+    EXPECT_EQ(t.KittyPushes(), 0) << "flags pushed on a terminal that never said it could";
+  }
+  EXPECT_FALSE(t.AlternateScreen());
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_FALSE(t.SynchronizedUpdateOpen());
+}
+
+inline const char* KindName(const ::testing::TestParamInfo<TerminalKind>& info) {
+  return info.param == TerminalKind::kKitty ? "Kitty" : "Legacy";
+}
+
+}  // namespace astrion::e2e
