@@ -1,2 +1,112 @@
-// Placeholder entry point until the terminal front end lands.
-int main() { return 0; }
+// The program's entry point: reads the options that choose how the machine is
+// provided, builds the host's platform around the terminal and runs the game
+// on it until it ends.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "flow/program.h"
+#include "platform/end_chain.h"
+#include "platform/host/command_line.h"
+#include "platform/host/host_calendar.h"
+#include "platform/host/host_file_system.h"
+#include "platform/host/host_random.h"
+#include "platform/host/host_serial_ports.h"
+#include "platform/host/sdl_speaker.h"
+#include "platform/platform.h"
+#include "platform/video_memory.h"
+
+// Until the terminal front end is part of the build, the program only answers
+// its options.
+#if __has_include("platform/terminal/terminal_front_end.h")
+#include "platform/terminal/terminal_front_end.h"
+#define ASTRION_HAS_TERMINAL 1
+#endif
+
+namespace astrion {
+
+// Exit status when the program fails in a way it has no report for (EX_SOFTWARE).
+constexpr int kInternalErrorExitStatus = 70;
+
+namespace {
+
+#ifdef ASTRION_HAS_TERMINAL
+int Play(const CommandLine& options) {
+  HostFileSystem files{"."};
+  // Opens the sound device in the background while the terminal starts.
+  SdlSpeaker speaker(options.mute);
+  HostCalendar calendar;
+  HostRandom random;
+  VideoMemory screen;
+  EndChain end;
+  TerminalFrontEnd terminal(screen, end);
+  const std::unique_ptr<HostSerialPorts> serial =
+      HostSerialPorts::Create(options.comOptions, terminal.GetClock());
+
+  ProgramEnd result;
+  bool failed = false;
+  try {
+    terminal.Start();
+    Platform platform{screen,   terminal.GetKeyboard(), speaker, terminal.GetClock(), calendar,
+                      random,   files,                  *serial, end};
+    result = RunProgram(platform);
+  } catch (const ProgramEnd& ended) {
+    result = ended;
+  } catch (const std::exception& failure) {
+    failed = true;
+    result = {kInternalErrorExitStatus, std::string("astrion: ") + failure.what()};
+  } catch (...) {
+    failed = true;
+    result = {kInternalErrorExitStatus, "astrion: internal error"};
+  }
+  if (failed) {
+    // The run did not end through EndProgram: its end procedures (closing the
+    // ports, the lock states) are still due.
+    try {
+      end.RunEndProcedures();
+    } catch (...) {
+    }
+  }
+  terminal.Restore();
+  // Also gives stderr back, which is quiet while the sound device opens.
+  speaker.Close();
+  if (!result.errorLine.empty()) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
+  return result.exitCode;
+}
+#else
+int Play(const CommandLine&) {
+  std::fputs("astrion: this build has no terminal front end\n", stderr);
+  return kInternalErrorExitStatus;
+}
+#endif
+
+}  // namespace
+}  // namespace astrion
+
+int main(int argc, char** argv) {
+  using astrion::CommandLine;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const CommandLine options = astrion::ParseCommandLine(arguments);
+  switch (options.action) {
+    case CommandLine::Action::kError:
+      std::fprintf(stderr, "%s\n", options.error.c_str());
+      return astrion::kUsageExitStatus;
+    case CommandLine::Action::kHelp:
+      std::fputs(astrion::UsageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::kVersion:
+      std::fwrite(astrion::kVersionText.data(), 1, astrion::kVersionText.size(), stdout);
+      return 0;
+    case CommandLine::Action::kRun:
+      break;
+  }
+  try {
+    return astrion::Play(options);
+  } catch (const std::exception& failure) {
+    // Before the terminal was taken over: nothing to restore.
+    std::fprintf(stderr, "astrion: %s\n", failure.what());
+    return astrion::kInternalErrorExitStatus;
+  }
+}
