@@ -1,0 +1,87 @@
+// A COM port carried over TCP: a raw virtual null-modem cable. One side
+// connects (and keeps trying until the peer listens, again after a drop), the
+// other listens for one peer at a time. Bytes go both ways unchanged.
+//
+// Bytes sent while no peer is connected wait, up to kOutgoingCapacity, and go
+// out when one connects, so the two machines may start in either order. Bytes
+// that arrive while nobody receives are held, up to kHeldCapacity, for the
+// next receiver; Configure discards them, as a UART set up afresh would.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/host/wake_event.h"
+#include "platform/serial_port.h"
+
+namespace astrion {
+
+inline constexpr std::size_t kOutgoingCapacity = 4096;
+inline constexpr std::size_t kHeldCapacity = 4096;
+
+class TcpTransport final : public ByteTransport {
+ public:
+  enum class Role { kConnect, kListen };
+
+  // `host` empty with kListen: every interface. Nothing happens on the
+  // network before the first use; a listener is then bound and kept to the end.
+  TcpTransport(Role role, std::string host, std::string port);
+  ~TcpTransport() override;
+  TcpTransport(const TcpTransport&) = delete;
+  TcpTransport& operator=(const TcpTransport&) = delete;
+
+  void Configure() override;
+  // `onByte` runs on the transport's thread. StopReceiving waits for a call in
+  // progress, so it must not be called while holding a lock `onByte` takes.
+  void StartReceiving(std::function<void(std::uint8_t)> onByte) override;
+  void StopReceiving() override;
+  bool Send(std::uint8_t byte, Microseconds timeout) override;
+
+  // The port number the listener is bound to; 0 while it is not bound.
+  int BoundPort();
+  bool PeerConnected();
+
+ private:
+  void StartOnce();
+  void Serve();
+  int OpenListener();
+  int ConnectToPeer();
+  void Accept();
+  void ReadFromPeer();
+  void WriteToPeer();
+  void DropPeer();
+  void Deliver(const std::uint8_t* bytes, std::size_t count);
+  void PauseUnlessStopped(int milliseconds);
+
+  const Role role_;
+  const std::string host_;
+  const std::string port_;
+
+  std::once_flag started_;
+  std::atomic<bool> stopping_{false};
+  WakeEvent wake_;
+  std::thread thread_;
+
+  // Sockets: set up and used by the transport's thread, read by the queries.
+  std::atomic<int> listenFd_{-1};
+  std::atomic<int> peerFd_{-1};
+  std::atomic<int> boundPort_{0};
+
+  std::mutex outgoingMutex_;
+  std::condition_variable outgoingSpace_;
+  std::array<std::uint8_t, kOutgoingCapacity> outgoing_{};
+  std::size_t outgoingSize_ = 0;
+
+  std::mutex receiveMutex_;
+  std::function<void(std::uint8_t)> onByte_;
+  std::array<std::uint8_t, kHeldCapacity> held_{};
+  std::size_t heldSize_ = 0;
+};
+
+}  // namespace astrion
