@@ -1,0 +1,76 @@
+// Turns the bytes a terminal sends into what the PC keyboard would have
+// delivered: bytes at the keyboard port (make and break codes, 0xE0
+// prefixes) and keystrokes for the BIOS buffer.
+//
+// Two dialects. Legacy terminals (xterm, tmux) report presses only: each
+// press becomes its make code followed at once by its break code, and a lone
+// ESC is told from the start of a sequence by a pause. Terminals speaking the
+// kitty keyboard protocol with event types report presses, repeats and
+// releases, and modifier keys alone; each event becomes what the PC sends for
+// it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/terminal/key_table.h"
+
+namespace astrion {
+
+class InputSink {
+ public:
+  virtual ~InputSink() = default;
+  virtual void PortByte(std::uint8_t byte) = 0;
+  virtual void Key(Keystroke keystroke) = 0;
+};
+
+class InputDecoder {
+ public:
+  // Longer than any gap inside one escape sequence, shorter than a person
+  // takes between two keys.
+  static constexpr Microseconds kLoneEscapeWait{25'000};
+
+  // Kitty's event types are in force: a sequence without one is a press.
+  void SetKittyEvents(bool on) { kittyEvents_ = on; }
+  bool KittyEvents() const { return kittyEvents_; }
+
+  // Bytes that arrived at `at` (monotonic time).
+  void Feed(std::span<const std::uint8_t> bytes, Microseconds at, InputSink& sink);
+  // Settles an ESC that waited long enough to be a key of its own.
+  void Expire(Microseconds now, InputSink& sink);
+  // When Expire will have something to settle, if anything waits.
+  std::optional<Microseconds> Deadline() const;
+
+ private:
+  enum class State { kGround, kEscape, kControlSequence, kSingleShift, kLinuxFunction, kUtf8 };
+  enum class Event { kTap, kPress, kRepeat, kRelease };
+  static constexpr std::size_t kMaxParameters = 32;
+
+  void FeedByte(std::uint8_t byte, Microseconds at, InputSink& sink);
+  void Ground(std::uint8_t byte, Microseconds at, InputSink& sink);
+  void Character(char32_t codePoint, InputSink& sink);
+  void ControlSequence(char final, InputSink& sink);
+  void SingleShift(char final, InputSink& sink);
+  void KittyKey(std::uint32_t code, std::uint32_t modifiers, Event event, char32_t text, InputSink& sink);
+  void Emit(const PcKey& key, Event event, InputSink& sink);
+  void Reset();
+
+  bool kittyEvents_ = false;
+  State state_ = State::kGround;
+  Microseconds escapeAt_{0};
+  // ESC before a key: Alt held in a legacy terminal. The key counts, its
+  // character does not.
+  bool altPrefix_ = false;
+  std::array<char, kMaxParameters> parameters_{};
+  std::size_t parameterCount_ = 0;
+  bool parametersOverflowed_ = false;
+  char32_t utf8CodePoint_ = 0;
+  int utf8Remaining_ = 0;
+  char32_t utf8Minimum_ = 0;
+};
+
+}  // namespace astrion

@@ -1,0 +1,65 @@
+#include "platform/terminal/kitty_probe.h"
+
+namespace astrion {
+
+namespace {
+// Longer than any answer; a longer sequence is input, not an answer.
+constexpr std::size_t kMaxAnswer = 64;
+}  // namespace
+
+void KittyProbe::Feed(std::span<const std::uint8_t> bytes) {
+  for (std::uint8_t byte : bytes) FeedByte(byte);
+}
+
+void KittyProbe::FeedByte(std::uint8_t byte) {
+  const char c = static_cast<char>(byte);
+  switch (state_) {
+    case State::kGround:
+      if (byte == 0x1B && !attributesSeen_) {
+        sequence_.assign(1, c);
+        state_ = State::kEscape;
+      } else {
+        input_.push_back(c);
+      }
+      return;
+    case State::kEscape:
+      sequence_.push_back(c);
+      if (byte == '[') {
+        state_ = State::kControlSequence;
+      } else {
+        input_ += sequence_;
+        state_ = State::kGround;
+      }
+      return;
+    case State::kControlSequence:
+      sequence_.push_back(c);
+      if (byte >= 0x40 && byte <= 0x7E) {
+        const bool answer = sequence_.size() > 3 && sequence_[2] == '?';
+        if (answer && byte == 'u' && !kittySeen_ && !attributesSeen_) {
+          kittySeen_ = true;
+        } else if (answer && byte == 'c') {
+          attributesSeen_ = true;
+        } else {
+          input_ += sequence_;
+        }
+        state_ = State::kGround;
+      } else if (byte < 0x20 || byte > 0x3F || sequence_.size() > kMaxAnswer) {
+        input_ += sequence_;
+        state_ = State::kGround;
+      }
+      return;
+  }
+}
+
+std::string KittyProbe::TakeInput() {
+  std::string out = std::move(input_);
+  input_.clear();
+  if (state_ != State::kGround) {
+    out += sequence_;
+    sequence_.clear();
+    state_ = State::kGround;
+  }
+  return out;
+}
+
+}  // namespace astrion

@@ -1,0 +1,280 @@
+#include "platform/terminal/renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/terminal/glyph_utf8.h"
+
+namespace astrion {
+
+namespace {
+
+// ANSI colour numbers by CGA index: CGA counts blue as 1, ANSI as 4.
+constexpr std::array<int, 8> kAnsiOfCga = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Rgb {
+  int red, green, blue;
+};
+constexpr std::array<Rgb, 16> kVgaPalette = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
+constexpr std::string_view kEndUpdate = "\x1b[?2026l";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[2J";
+
+constexpr std::u32string_view kTooSmallNotice =
+    U"Bitte das Terminal auf mindestens 80 \u00D7 25 Zeichen vergr\u00F6\u00DFern.";
+
+constexpr int kColumns = VideoMemory::kColumns;
+constexpr int kRows = VideoMemory::kRows;
+
+void AppendNumber(int value, std::string& out) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+// CSI n X, with n left out when it is 1 (the default of the relative moves).
+void AppendRelative(int count, char final, std::string& out) {
+  out += "\x1b[";
+  if (count != 1) AppendNumber(count, out);
+  out.push_back(final);
+}
+
+void AppendAbsolute(int column, int row, std::string& out) {
+  out += "\x1b[";
+  if (row != 1 || column != 1) AppendNumber(row, out);
+  if (column != 1) {
+    out.push_back(';');
+    AppendNumber(column, out);
+  }
+  out.push_back('H');
+}
+
+std::size_t CellIndex(int column, int row) {
+  return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
+}
+
+// Where the cursor stands for the terminal: on the screen, also when video
+// memory's cursor has run past the last column or row.
+void ClampedCursor(const VideoMemory& screen, int& column, int& row) {
+  column = std::clamp(screen.CursorColumn(), 1, kColumns);
+  row = std::clamp(screen.CursorRow(), 1, kRows);
+}
+
+}  // namespace
+
+ColourMode ColourModeFromColorTerm(const char* colorTerm) {
+  if (colorTerm == nullptr) return ColourMode::kAnsi16;
+  const std::string_view value = colorTerm;
+  return value == "truecolor" || value == "24bit" ? ColourMode::kTrueColour : ColourMode::kAnsi16;
+}
+
+void Renderer::SetTerminalSize(int columns, int rows) {
+  if (columns == columns_ && rows == rows_) return;
+  columns_ = columns;
+  rows_ = rows;
+  Invalidate();
+}
+
+void Renderer::Invalidate() {
+  shadowValid_ = false;
+  noticeShown_ = false;
+  cursor_ = {};
+  attributeKnown_ = false;
+}
+
+bool Renderer::TooSmall() const {
+  return (columns_ > 0 && columns_ < kColumns) || (rows_ > 0 && rows_ < kRows);
+}
+
+void Renderer::AppendNotice(std::string& out) {
+  out += kBeginUpdate;
+  out += kResetAndClear;
+  out += "\x1b[H";
+  const std::size_t room = columns_ > 0 ? static_cast<std::size_t>(columns_) : kTooSmallNotice.size();
+  for (char32_t c : kTooSmallNotice.substr(0, room)) out += EncodeUtf8(c).View();
+  out += kEndUpdate;
+}
+
+void Renderer::Frame(const VideoMemory& screen, std::string& out) {
+  if (TooSmall()) {
+    if (!noticeShown_) {
+      AppendNotice(out);
+      noticeShown_ = true;
+      shadowValid_ = false;
+      cursor_ = {};
+      attributeKnown_ = false;
+    }
+    return;
+  }
+
+  const std::size_t start = out.size();
+  const bool repaint = !shadowValid_;
+  if (repaint) {
+    out += kResetAndClear;
+    attributeKnown_ = false;
+    cursor_ = {};
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell cell = screen.At(column, row);
+      Cell& shown = shadow_[CellIndex(column, row)];
+      if (!repaint && shown == cell) continue;
+      if (cursor_.column != column || cursor_.row != row) AppendMove(column, row, screen, out);
+      if (!attributeKnown_ || attribute_ != cell.attribute) AppendAttribute(cell.attribute, out);
+      out += kCp437GlyphsUtf8[cell.character].View();
+      shown = cell;
+      // Past the last column the terminal either waits to wrap or stands
+      // beyond the game's area: only an absolute move is safe from there.
+      cursor_ = column < kColumns ? Position{column + 1, row} : Position{};
+    }
+  }
+  shadowValid_ = true;
+
+  int cursorColumn = 0;
+  int cursorRow = 0;
+  ClampedCursor(screen, cursorColumn, cursorRow);
+  const bool wroteCells = out.size() != start;
+  if (wroteCells) {
+    // Hidden while the cells change, so that it never flickers across them.
+    out.insert(start, std::string(kBeginUpdate) + std::string(kHideCursor));
+  }
+  if (cursor_.column != cursorColumn || cursor_.row != cursorRow) {
+    AppendMove(cursorColumn, cursorRow, screen, out);
+    cursor_ = {cursorColumn, cursorRow};
+  }
+  if (wroteCells) {
+    out += kShowCursor;
+    out += kEndUpdate;
+  }
+}
+
+void Renderer::AppendMove(int column, int row, const VideoMemory& screen, std::string& out) const {
+  std::string best;
+  AppendAbsolute(column, row, best);
+  if (cursor_.column == 0) {
+    out += best;
+    return;
+  }
+  const auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+
+  // Vertical part: line feeds (the terminal's output is raw, so a line feed
+  // keeps the column) or a relative move.
+  std::string vertical;
+  if (row > cursor_.row) {
+    const int down = row - cursor_.row;
+    if (down <= 3) {
+      vertical.append(static_cast<std::size_t>(down), '\n');
+    } else {
+      AppendRelative(down, 'B', vertical);
+    }
+  } else if (row < cursor_.row) {
+    AppendRelative(cursor_.row - row, 'A', vertical);
+  }
+
+  // Horizontal part, from the current column.
+  const int from = cursor_.column;
+  if (column == from) {
+    consider(vertical);
+  } else {
+    std::string carriage = vertical + "\r";
+    if (column > 1) AppendRelative(column - 1, 'C', carriage);
+    consider(carriage);
+    std::string relative = vertical;
+    AppendRelative(column > from ? column - from : from - column, column > from ? 'C' : 'D', relative);
+    consider(relative);
+    // Writing the unchanged cells again costs nothing in colours when they
+    // are all in the colours in force.
+    if (row == cursor_.row && column > from && attributeKnown_) {
+      std::string again;
+      bool sameColours = true;
+      for (int c = from; c < column && sameColours; ++c) {
+        const Cell cell = screen.At(c, row);
+        sameColours = cell.attribute == attribute_ && shadow_[CellIndex(c, row)] == cell;
+        again += kCp437GlyphsUtf8[cell.character].View();
+      }
+      if (sameColours) consider(again);
+    }
+  }
+  out += best;
+}
+
+void Renderer::AppendColourParameters(std::uint8_t attribute, std::string& out) const {
+  const int text = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  const bool textChanged = !attributeKnown_ || (attribute_ & 0x0F) != text;
+  const bool backgroundChanged = !attributeKnown_ || ((attribute_ >> 4) & 0x07) != background;
+  const bool blink = (attribute & 0x80) != 0;
+  const bool blinkChanged = attributeKnown_ ? ((attribute_ & 0x80) != 0) != blink : blink;
+
+  bool first = true;
+  const auto separate = [&out, &first] {
+    if (!first) out.push_back(';');
+    first = false;
+  };
+  const auto appendRgb = [&out](const Rgb& rgb) {
+    AppendNumber(rgb.red, out);
+    out.push_back(';');
+    AppendNumber(rgb.green, out);
+    out.push_back(';');
+    AppendNumber(rgb.blue, out);
+  };
+  if (textChanged) {
+    separate();
+    if (mode_ == ColourMode::kTrueColour) {
+      out += "38;2;";
+      appendRgb(kVgaPalette[static_cast<std::size_t>(text)]);
+    } else {
+      AppendNumber((text < 8 ? 30 : 90) + kAnsiOfCga[static_cast<std::size_t>(text & 7)], out);
+    }
+  }
+  if (backgroundChanged) {
+    separate();
+    if (mode_ == ColourMode::kTrueColour) {
+      out += "48;2;";
+      appendRgb(kVgaPalette[static_cast<std::size_t>(background)]);
+    } else {
+      AppendNumber(40 + kAnsiOfCga[static_cast<std::size_t>(background)], out);
+    }
+  }
+  if (blinkChanged) {
+    separate();
+    out += blink ? "5" : "25";
+  }
+}
+
+void Renderer::AppendAttribute(std::uint8_t attribute, std::string& out) {
+  out += "\x1b[";
+  AppendColourParameters(attribute, out);
+  out.push_back('m');
+  attribute_ = attribute;
+  attributeKnown_ = true;
+}
+
+void Renderer::AppendRestore(const VideoMemory& screen, std::string& out) {
+  out += kEndUpdate;
+  out += "\x1b[0m";
+  int column = 0;
+  int row = 0;
+  ClampedCursor(screen, column, row);
+  AppendAbsolute(column, row, out);
+  // A cursor that ran off the bottom row goes to a fresh line below it.
+  if (screen.CursorRow() > kRows) out += "\r\n";
+  out += kShowCursor;
+}
+
+}  // namespace astrion

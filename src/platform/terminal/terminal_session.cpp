@@ -1,0 +1,292 @@
+#include "platform/terminal/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <span>
+
+#include "platform/terminal/kitty_probe.h"
+#include "platform/terminal/terminal_signals.h"
+
+namespace astrion {
+
+namespace {
+
+// Flags 1 (disambiguate), 2 (event types) and 8 (all keys as escape codes):
+// without 1 the keypad is ambiguous, without 8 modifiers alone and the
+// releases of Enter, Tab and ESC are not reported.
+constexpr std::string_view kPushKittyFlags = "\x1b[>11u";
+constexpr std::string_view kPopKittyFlags = "\x1b[<u";
+// A byte in the wake pipe that is no signal's number: the reader is to stop.
+constexpr unsigned char kStopByte = 0xFF;
+
+Microseconds MonotonicNow() {
+  return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (written <= 0) return;  // the terminal is gone; nothing to show it
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Raw input and output, but the terminal's Ctrl+C and Ctrl+\ still signal:
+// a player expects them to end the program. Ctrl+Z would stop it with the
+// terminal in our modes, so it is switched off.
+termios GameModes(termios modes) {
+  modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+  return modes;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, int inputFd, int outputFd)
+    : screen_(screen),
+      end_(end),
+      inputFd_(inputFd),
+      outputFd_(outputFd),
+      renderer_(ColourModeFromColorTerm(std::getenv("COLORTERM"))) {}
+
+TerminalSession::~TerminalSession() { Restore(); }
+
+void TerminalSession::Start() {
+  if (started_) return;
+  started_ = true;
+  if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+  haveTermios_ = ::tcgetattr(inputFd_, &savedTermios_) == 0;
+  terminal_signals::Install(inputFd_, outputFd_, haveTermios_ ? &savedTermios_ : nullptr, wakePipe_[1]);
+  if (haveTermios_) {
+    const termios modes = GameModes(savedTermios_);
+    ::tcsetattr(inputFd_, TCSAFLUSH, &modes);
+  }
+
+  // Does the terminal speak the kitty keyboard protocol?
+  KittyProbe probe;
+  WriteToTerminal(KittyProbe::kQuery);
+  const TimePoint giveUp = std::chrono::steady_clock::now() + kKittyAnswerWait;
+  while (!probe.Finished()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd input{inputFd_, POLLIN, 0};
+    const int ready = ::poll(&input, 1, static_cast<int>(left.count()) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (input.revents & POLLIN) == 0) break;
+    std::array<std::uint8_t, 256> bytes{};
+    const ssize_t count = ::read(inputFd_, bytes.data(), bytes.size());
+    if (count <= 0) break;
+    probe.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)));
+  }
+  if (probe.KittyAnswered()) {
+    WriteToTerminal(kPushKittyFlags);
+    kittyPushed_ = true;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    decoder_.SetKittyEvents(kittyPushed_);
+    const std::string typed = probe.TakeInput();
+    decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()), MonotonicNow(),
+                  queues_);
+  }
+
+  UpdateTerminalSize();
+  {
+    // The reader holds off every signal, so that they reach the main flow,
+    // whose frames hold them off in turn.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    reader_ = std::thread([this] {
+      terminal_signals::HoldAllSignalsInThisThread();
+      ReadInput();
+    });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  Present();
+}
+
+void TerminalSession::StopReader() {
+  if (!reader_.joinable()) return;
+  stopReader_ = true;
+  if (wakePipe_[1] >= 0) {
+    [[maybe_unused]] const ssize_t ignored = ::write(wakePipe_[1], &kStopByte, 1);
+  }
+  reader_.join();
+}
+
+void TerminalSession::Restore() {
+  if (!started_ || restored_) return;
+  restored_ = true;
+  Present();
+  StopReader();
+  {
+    terminal_signals::HeldSignals hold;
+    WriteToTerminal(RestoreBytes());
+  }
+  if (haveTermios_) ::tcsetattr(inputFd_, TCSADRAIN, &savedTermios_);
+  terminal_signals::Uninstall();
+  for (int& fd : wakePipe_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+std::string TerminalSession::RestoreBytes() const {
+  std::string bytes;
+  if (kittyPushed_) bytes += kPopKittyFlags;
+  Renderer::AppendRestore(screen_, bytes);
+  return bytes;
+}
+
+void TerminalSession::UpdateCrashRestore() {
+  std::string bytes = RestoreBytes();
+  terminal_signals::SetCrashRestore(bytes);
+}
+
+void TerminalSession::WriteToTerminal(std::string_view bytes) { WriteAll(outputFd_, bytes); }
+
+void TerminalSession::UpdateTerminalSize() {
+  winsize size{};
+  if (::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    renderer_.SetTerminalSize(size.ws_col, size.ws_row);
+  } else {
+    renderer_.SetTerminalSize(0, 0);
+  }
+}
+
+void TerminalSession::Present() {
+  if (!started_ || restored_) return;
+  bool repaint = false;
+  if (resized_.exchange(false)) {
+    UpdateTerminalSize();
+    renderer_.Invalidate();
+    repaint = true;
+  }
+  const std::uint64_t revision = screen_.Revision();
+  if (!repaint && presentedOnce_ && revision == presentedRevision_) return;
+  frame_.clear();
+  renderer_.Frame(screen_, frame_);
+  presentedRevision_ = revision;
+  presentedOnce_ = true;
+  if (frame_.empty()) return;
+  terminal_signals::HeldSignals hold;
+  WriteToTerminal(frame_);
+  UpdateCrashRestore();
+}
+
+void TerminalSession::CheckForEnd() {
+  const int signal = endSignal_.exchange(0);
+  if (signal != 0) end_.EndProgram(128 + signal);
+}
+
+void TerminalSession::ReadInput() {
+  bool inputOpen = true;
+  std::array<std::uint8_t, 512> bytes{};
+  while (!stopReader_) {
+    int timeoutMs = -1;
+    {
+      std::lock_guard lock(mutex_);
+      if (const auto deadline = decoder_.Deadline()) {
+        const auto left = *deadline - MonotonicNow();
+        timeoutMs = left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
+      }
+    }
+    std::array<pollfd, 2> watched{{{wakePipe_[0], POLLIN, 0}, {inputOpen ? inputFd_ : -1, POLLIN, 0}}};
+    const int ready = ::poll(watched.data(), watched.size(), timeoutMs);
+    if (ready < 0 && errno != EINTR) return;
+    const Microseconds now = MonotonicNow();
+
+    if ((watched[0].revents & POLLIN) != 0) {
+      std::array<unsigned char, 16> signals{};
+      const ssize_t count = ::read(wakePipe_[0], signals.data(), signals.size());
+      for (ssize_t i = 0; i < count; ++i) {
+        const int signal = signals[static_cast<std::size_t>(i)];
+        if (signal == kStopByte) return;
+        std::lock_guard lock(mutex_);
+        if (signal == SIGWINCH) {
+          resized_ = true;
+        } else if (endSignal_.load() == 0) {
+          endSignal_ = signal;
+        }
+      }
+      changed_.notify_all();
+    }
+
+    std::lock_guard lock(mutex_);
+    if ((watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t count = ::read(inputFd_, bytes.data(), bytes.size());
+      if (count > 0) {
+        decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)), now, queues_);
+      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // The terminal hung up: end as after SIGHUP, instead of waiting for
+        // keys that can never come.
+        inputOpen = false;
+        if (endSignal_.load() == 0) endSignal_ = SIGHUP;
+      }
+    }
+    decoder_.Expire(now, queues_);
+    changed_.notify_all();
+  }
+}
+
+bool TerminalSession::WaitForInput(const std::function<bool(InputQueues&)>& readyLocked,
+                                   std::optional<TimePoint> deadline) {
+  for (;;) {
+    CheckForEnd();
+    Present();
+    std::unique_lock lock(mutex_);
+    if (readyLocked(queues_)) return true;
+    if (NeedsAttention()) continue;
+    const auto woken = [&] { return readyLocked(queues_) || NeedsAttention(); };
+    if (deadline) {
+      if (!changed_.wait_until(lock, *deadline, woken)) return false;
+    } else {
+      changed_.wait(lock, woken);
+    }
+  }
+}
+
+bool TerminalSession::WaitForWake(const std::function<bool()>& ready, std::optional<TimePoint> deadline) {
+  for (;;) {
+    CheckForEnd();
+    Present();
+    std::uint64_t seen = 0;
+    {
+      std::lock_guard lock(mutex_);
+      seen = wakeCount_;
+    }
+    if (ready()) return true;
+    std::unique_lock lock(mutex_);
+    const auto woken = [&] { return wakeCount_ != seen || NeedsAttention(); };
+    if (deadline) {
+      if (!changed_.wait_until(lock, *deadline, woken)) return false;
+    } else {
+      changed_.wait(lock, woken);
+    }
+  }
+}
+
+void TerminalSession::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    ++wakeCount_;
+  }
+  changed_.notify_all();
+}
+
+}  // namespace astrion
