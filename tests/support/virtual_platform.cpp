@@ -123,7 +123,12 @@ bool ScriptedKeyboard::FireDueStep() {
   if (HasUnread()) return false;
   Step& step = steps_.front();
   if (now < lastFired_ + std::chrono::milliseconds(step.gapMs)) return false;
-  if (step.condition && !step.condition()) return false;
+  if (step.condition && !step.condition()) {
+    if (now - lastFired_ > patience_) {
+      throw std::runtime_error("scripted keyboard: a step's condition never came true");
+    }
+    return false;
+  }
   for (std::uint8_t byte : step.portBytes) portQueue_.push_back(byte);
   if (step.hasKeystroke) keystrokes_.push_back(step.keystroke);
   steps_.pop_front();

@@ -47,8 +47,8 @@ class ScriptedKeyboard final : public Keyboard {
 
   // True when every step has fired and every byte was read.
   bool Finished();
-  // The program asked for input this long after the script ran out: the test
-  // fails instead of waiting forever.
+  // The program asked for input this long after the script ran out, or a step
+  // waited this long for its condition: the test fails instead of waiting forever.
   void SetPatience(std::chrono::milliseconds patience) { patience_ = patience; }
 
   std::uint8_t ReadDataPort() override;
