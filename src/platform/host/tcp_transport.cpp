@@ -154,12 +154,14 @@ void TcpTransport::Serve() {
       continue;
     }
     if ((watched[0].revents & POLLIN) != 0) wake_.Clear();
-    if ((watched[1].revents & POLLIN) != 0) Accept();
+    // The peer first: a drop seen in the same poll as a new caller frees the
+    // line for that caller.
     if (peer >= 0 && watched[2].revents != 0) {
       if ((watched[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadFromPeer();
       if (peerFd_ >= 0 && (watched[2].revents & POLLOUT) != 0) WriteToPeer();
       justDropped = peerFd_ < 0;
     }
+    if ((watched[1].revents & POLLIN) != 0) Accept();
   }
 }
 
@@ -248,6 +250,14 @@ int TcpTransport::ConnectToPeer() {
 void TcpTransport::Accept() {
   const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return;
+  if (peerFd_ >= 0) {
+    // A peer that has hung up but was not read yet no longer holds the line.
+    std::uint8_t next = 0;
+    const ssize_t waiting = ::recv(peerFd_, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (waiting == 0 || (waiting < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      DropPeer();
+    }
+  }
   if (peerFd_ >= 0) {
     Refuse(fd);
     return;
