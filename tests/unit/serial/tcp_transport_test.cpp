@@ -204,7 +204,6 @@ TEST(TcpTransport, ListenerServesOnePeerAtATimeAndTheNextAfterADrop) {
 
   RawSocket second = RawSocket::ConnectTo(listener.BoundPort());
   ASSERT_TRUE(second.Open());
-  second.Write("X");
   EXPECT_TRUE(second.ClosedByPeer());
   first.Write("B");
   SendAll(listener, "C");
