@@ -16,14 +16,8 @@
 #include "platform/host/host_serial_ports.h"
 #include "platform/host/sdl_speaker.h"
 #include "platform/platform.h"
-#include "platform/video_memory.h"
-
-// Until the terminal front end is part of the build, the program only answers
-// its options.
-#if __has_include("platform/terminal/terminal_front_end.h")
 #include "platform/terminal/terminal_front_end.h"
-#define ASTRION_HAS_TERMINAL 1
-#endif
+#include "platform/video_memory.h"
 
 namespace astrion {
 
@@ -32,7 +26,6 @@ constexpr int kInternalErrorExitStatus = 70;
 
 namespace {
 
-#ifdef ASTRION_HAS_TERMINAL
 int Play(const CommandLine& options) {
   HostFileSystem files{"."};
   // Opens the sound device in the background while the terminal starts.
@@ -75,12 +68,6 @@ int Play(const CommandLine& options) {
   if (!result.errorLine.empty()) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
   return result.exitCode;
 }
-#else
-int Play(const CommandLine&) {
-  std::fputs("astrion: this build has no terminal front end\n", stderr);
-  return kInternalErrorExitStatus;
-}
-#endif
 
 }  // namespace
 }  // namespace astrion
