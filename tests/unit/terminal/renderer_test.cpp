@@ -1,0 +1,212 @@
+#include "platform/terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/cp437.h"
+#include "vterm_screen.h"
+
+namespace astrion {
+namespace {
+
+using testing::VtermScreen;
+
+// The ANSI palette index that shows each CGA text colour.
+constexpr int kAnsiIndexOfCga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+std::string FrameOf(Renderer& renderer, const VideoMemory& screen) {
+  std::string out;
+  renderer.Frame(screen, out);
+  return out;
+}
+
+// Every cell of video memory as the terminal shows it, and the cursor.
+void ExpectTerminalShows(const VtermScreen& terminal, const VideoMemory& screen) {
+  for (int row = 1; row <= VideoMemory::kRows; ++row) {
+    for (int column = 1; column <= VideoMemory::kColumns; ++column) {
+      const Cell cell = screen.At(column, row);
+      const VTermScreenCell shown = terminal.CellAt(column, row);
+      ASSERT_EQ(terminal.Glyph(column, row), kCp437Glyphs[cell.character]) << column << "," << row;
+      ASSERT_EQ(VtermScreen::Index(shown.fg), kAnsiIndexOfCga[cell.TextColour()]) << column << "," << row;
+      ASSERT_EQ(VtermScreen::Index(shown.bg), kAnsiIndexOfCga[cell.Background()]) << column << "," << row;
+      ASSERT_EQ(shown.attrs.blink != 0, cell.Blinking()) << column << "," << row;
+    }
+  }
+  EXPECT_EQ(terminal.CursorColumn(), screen.CursorColumn());
+  EXPECT_EQ(terminal.CursorRow(), screen.CursorRow());
+}
+
+TEST(RendererTest, EveryCp437GlyphColourAndBlinkReachesTheTerminal) {
+  VideoMemory screen;
+  for (int byte = 0; byte < 256; ++byte) {
+    // Every text colour on every background, blinking in turn.
+    screen.SetTextColour((byte % 16) + (byte % 3 == 0 ? 128 : 0));
+    screen.SetBackground((byte / 16) % 8);
+    screen.WriteChar(static_cast<std::uint8_t>(byte));
+  }
+  screen.MoveCursor(10, 12);
+  Renderer renderer(ColourMode::kAnsi16);
+  VtermScreen terminal;
+  terminal.Feed(FrameOf(renderer, screen));
+  ExpectTerminalShows(terminal, screen);
+  EXPECT_EQ(terminal.Glyph(2, 1), U'\u263A');   // 1
+  EXPECT_EQ(terminal.Glyph(16, 1), U'\u263C');  // 15
+  EXPECT_EQ(terminal.Glyph(6, 4), U'\u2321');   // 245
+}
+
+TEST(RendererTest, TrueColourUsesTheVgaPalette) {
+  constexpr std::uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  VideoMemory screen;
+  for (int colour = 0; colour < 16; ++colour) {
+    screen.SetTextColour(colour);
+    screen.SetBackground(7 - colour % 8);
+    screen.WriteChar('X');
+  }
+  Renderer renderer(ColourMode::kTrueColour);
+  VtermScreen terminal;
+  terminal.Feed(FrameOf(renderer, screen));
+  const auto rgb = [](const VTermColor& c) {
+    return VTERM_COLOR_IS_RGB(&c) ? (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) | c.rgb.blue
+                                  : 0xFFFFFFFFu;
+  };
+  for (int colour = 0; colour < 16; ++colour) {
+    const VTermScreenCell cell = terminal.CellAt(colour + 1, 1);
+    EXPECT_EQ(rgb(cell.fg), kVga[colour]) << colour;
+    EXPECT_EQ(rgb(cell.bg), kVga[7 - colour % 8]) << colour;
+  }
+}
+
+TEST(RendererTest, ColourModeFollowsColorTerm) {
+  EXPECT_EQ(ColourModeFromColorTerm("truecolor"), ColourMode::kTrueColour);
+  EXPECT_EQ(ColourModeFromColorTerm("24bit"), ColourMode::kTrueColour);
+  EXPECT_EQ(ColourModeFromColorTerm("256color"), ColourMode::kAnsi16);
+  EXPECT_EQ(ColourModeFromColorTerm(nullptr), ColourMode::kAnsi16);
+}
+
+TEST(RendererTest, UnchangedScreenWritesNothingAndOneCellChangeOnlyAFewBytes) {
+  VideoMemory screen;
+  screen.SetBackground(1);
+  screen.ClearScreen();
+  screen.MoveCursor(30, 10);
+  screen.WriteText(std::string_view("Z\xB3ge: 12"));
+  Renderer renderer(ColourMode::kAnsi16);
+  VtermScreen terminal;
+  const std::string first = FrameOf(renderer, screen);
+  terminal.Feed(first);
+  EXPECT_TRUE(FrameOf(renderer, screen).empty());
+
+  // The cursor moves one cell on, as in the game's sector view.
+  screen.MoveCursor(35, 10);
+  screen.SetTextColour(14);
+  screen.WriteChar('3');
+  const std::string change = FrameOf(renderer, screen);
+  terminal.Feed(change);
+  ExpectTerminalShows(terminal, screen);
+  EXPECT_LT(change.size(), 60u) << change;
+  EXPECT_GT(first.size(), 20 * change.size());
+  // Inside one synchronized update, so that no half frame is ever seen.
+  EXPECT_EQ(change.rfind("\x1b[?2026h", 0), 0u);
+  EXPECT_EQ(change.substr(change.size() - 8), "\x1b[?2026l");
+
+  // Only the cursor moves: a move and nothing else.
+  screen.MoveCursor(1, 1);
+  const std::string move = FrameOf(renderer, screen);
+  terminal.Feed(move);
+  EXPECT_EQ(move, "\x1b[H");
+  ExpectTerminalShows(terminal, screen);
+}
+
+// Random edits, each followed by a frame: the terminal must always show
+// exactly what video memory holds, whichever moves the renderer chose.
+TEST(RendererTest, FramesOfRandomEditsKeepTheTerminalExact) {
+  std::mt19937 random(2026);
+  const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  VideoMemory screen;
+  Renderer renderer(ColourMode::kAnsi16);
+  VtermScreen terminal;
+  for (int round = 0; round < 300; ++round) {
+    const int edits = pick(1, 12);
+    for (int e = 0; e < edits; ++e) {
+      screen.MoveCursor(pick(1, 80), pick(1, 25));
+      if (pick(0, 3) == 0) screen.SetTextColour(pick(0, 15) + (pick(0, 5) == 0 ? 128 : 0));
+      if (pick(0, 5) == 0) screen.SetBackground(pick(0, 7));
+      const int length = pick(1, 6);
+      for (int i = 0; i < length; ++i) screen.WriteChar(static_cast<std::uint8_t>(pick(0, 255)));
+    }
+    if (pick(0, 40) == 0) screen.ClearScreen();
+    terminal.Feed(FrameOf(renderer, screen));
+    ExpectTerminalShows(terminal, screen);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(RendererTest, SmallTerminalShowsANoticeUntilEnlarged) {
+  VideoMemory screen;
+  screen.WriteText(std::string_view("Astrion"));
+  Renderer renderer(ColourMode::kAnsi16);
+  renderer.SetTerminalSize(70, 25);
+  VtermScreen small(70, 25);
+  small.Feed(FrameOf(renderer, screen));
+  EXPECT_EQ(small.Glyph(1, 1), U'B');  // the notice, not the game
+  screen.WriteChar('!');
+  EXPECT_TRUE(FrameOf(renderer, screen).empty());
+
+  renderer.SetTerminalSize(80, 25);
+  VtermScreen large(80, 25);
+  large.Feed(FrameOf(renderer, screen));
+  ExpectTerminalShows(large, screen);
+}
+
+TEST(RendererTest, ResizeRepaintsEverything) {
+  VideoMemory screen;
+  screen.SetBackground(4);
+  screen.ClearScreen();
+  Renderer renderer(ColourMode::kAnsi16);
+  renderer.SetTerminalSize(80, 25);
+  EXPECT_FALSE(FrameOf(renderer, screen).empty());
+  renderer.SetTerminalSize(100, 30);
+  // A terminal that lost its content (reflowed, cleared) gets every cell again.
+  VtermScreen terminal(100, 30);
+  terminal.Feed(FrameOf(renderer, screen));
+  ExpectTerminalShows(terminal, screen);
+}
+
+TEST(RendererTest, RestoreLeavesTheCursorAfterTheLastTextInDefaultColours) {
+  VideoMemory screen;
+  screen.SetTextColour(12);
+  screen.SetBackground(1);
+  screen.ClearScreen();
+  screen.MoveCursor(5, 3);
+  screen.WriteText(std::string_view("Tsch\x81ss"));
+  Renderer renderer(ColourMode::kAnsi16);
+  VtermScreen terminal;
+  terminal.Feed(FrameOf(renderer, screen));
+  std::string restore;
+  Renderer::AppendRestore(screen, restore);
+  terminal.Feed(restore);
+  EXPECT_EQ(terminal.CursorColumn(), 12);
+  EXPECT_EQ(terminal.CursorRow(), 3);
+  terminal.Feed("x");
+  const VTermScreenCell typed = terminal.CellAt(12, 3);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&typed.fg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&typed.bg));
+
+  // A cursor that ran past the bottom row ends on a fresh line.
+  screen.MoveCursor(1, 25);
+  screen.EndLine();
+  VtermScreen bottom;
+  bottom.Feed(FrameOf(renderer = Renderer(ColourMode::kAnsi16), screen));
+  restore.clear();
+  Renderer::AppendRestore(screen, restore);
+  bottom.Feed(restore);
+  bottom.Feed("y");
+  EXPECT_EQ(bottom.Glyph(1, 25), U'y');
+  EXPECT_EQ(bottom.Glyph(5, 2), U'T');  // scrolled up by one line
+}
+
+}  // namespace
+}  // namespace astrion
