@@ -16,7 +16,6 @@ constexpr int kRed = 4;
 constexpr int kLightGrey = 7;
 constexpr int kWhite = 15;
 constexpr std::int16_t kShipsPerGame = 15;
-constexpr std::uint32_t kAfterLayoutMs = 2000;
 constexpr std::uint32_t kBannerMs = 2000;
 constexpr int kAllPorts = 0;
 
@@ -45,11 +44,8 @@ bool SetUp(Run& run) {
   ResetGame(run);
   if (linked && !ExchangeNames(run)) return false;
   PlaceShips(run);
-  if (linked) {
-    if (!TransferLayout(run)) return false;
-    run.platform.clock.Pause(kAfterLayoutMs);
-  }
-  return true;
+  // The transfer ends with the pause that lets both players read its result.
+  return !linked || TransferLayout(run);
 }
 
 void DrawGameScreen(Run& run) {
