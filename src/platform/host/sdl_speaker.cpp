@@ -57,7 +57,11 @@ SdlSpeaker::SdlSpeaker(bool muted)
     closed_ = true;
     return;
   }
-  opener_ = std::thread([this] { Open(); });
+  opener_ = std::thread([this] {
+    Open();
+    // SDL keeps an error text per thread, and this thread is not one of its own.
+    SDL_TLSCleanup();
+  });
 }
 
 SdlSpeaker::~SdlSpeaker() { Close(); }
