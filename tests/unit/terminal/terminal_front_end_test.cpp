@@ -1,0 +1,338 @@
+#include "platform/terminal/terminal_front_end.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vterm_screen.h"
+
+namespace astrion {
+namespace {
+
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+// The other side of a pseudo-terminal: gathers what the program writes and,
+// playing kitty or tmux, answers its questions.
+class FakeTerminal {
+ public:
+  enum class Kind { kSilent, kTmux, kKitty };
+
+  explicit FakeTerminal(Kind kind) : kind_(kind) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+    reader_ = std::thread([this] { Read(); });
+  }
+  ~FakeTerminal() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) ::close(master_);
+    ::close(slave_);
+  }
+
+  int Slave() const { return slave_; }
+  void Type(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void HangUp() {
+    stop_ = true;
+    reader_.join();
+    ::close(master_);
+    master_ = -1;
+  }
+  std::string Output() {
+    std::lock_guard lock(mutex_);
+    return output_;
+  }
+  // Waits until the program has written `text`.
+  bool WaitForOutput(std::string_view text, std::chrono::milliseconds patience = 2s) {
+    const auto giveUp = Steady::now() + patience;
+    while (Steady::now() < giveUp) {
+      if (Output().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
+ private:
+  void Read() {
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 5) <= 0) continue;
+      char buffer[4096];
+      const ssize_t count = ::read(master_, buffer, sizeof buffer);
+      if (count <= 0) continue;
+      std::lock_guard lock(mutex_);
+      output_.append(buffer, static_cast<std::size_t>(count));
+      if (!answered_ && output_.find("\x1b[?u\x1b[c") != std::string::npos) {
+        answered_ = true;
+        if (kind_ == Kind::kKitty) Answer("\x1b[?0u\x1b[?62;22c");
+        if (kind_ == Kind::kTmux) Answer("\x1b[?1;2c");
+      }
+    }
+  }
+  void Answer(std::string_view bytes) { [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size()); }
+
+  Kind kind_;
+  int master_ = -1;
+  int slave_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string output_;
+  bool answered_ = false;
+};
+
+// Reads the port until `count` bytes came, each poll waiting a little.
+std::vector<std::uint8_t> ReadPortBytes(Keyboard& keyboard, std::size_t count) {
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t last = keyboard.ReadDataPort();
+  const auto giveUp = Steady::now() + 2s;
+  // The port shows each new byte once; a repeat of the same value is no new byte
+  // here, since the scripts below never send one byte twice in a row.
+  bool seenFirst = last != 0;
+  if (seenFirst) bytes.push_back(last);
+  while (bytes.size() < count && Steady::now() < giveUp) {
+    const std::uint8_t byte = keyboard.ReadDataPort();
+    if (byte != last || !seenFirst) {
+      if (byte != 0) bytes.push_back(byte);
+      seenFirst = true;
+    }
+    last = byte;
+  }
+  return bytes;
+}
+
+bool Canonical(int fd) {
+  termios modes{};
+  ::tcgetattr(fd, &modes);
+  return (modes.c_lflag & ICANON) != 0;
+}
+
+TEST(TerminalFrontEndTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) {
+  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
+  VideoMemory screen;
+  screen.WriteText(std::string_view("\x01 Astrion"));
+  EndChain end;
+  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+  ASSERT_TRUE(Canonical(terminal.Slave()));
+  const auto started = Steady::now();
+  frontEnd.Start();
+  // tmux answers only the attributes: no need to wait out the 200 ms.
+  EXPECT_LT(Steady::now() - started, 150ms);
+  EXPECT_FALSE(Canonical(terminal.Slave()));
+  ASSERT_TRUE(terminal.WaitForOutput("\xE2\x98\xBA Astrion"));
+
+  terminal.Type("\x1b[A\r");
+  EXPECT_EQ(ReadPortBytes(frontEnd.GetKeyboard(), 6), (std::vector<std::uint8_t>{0xE0, 72, 0xE0, 0xC8, 29, 157}));
+  EXPECT_TRUE(frontEnd.GetKeyboard().KeystrokeWaiting());
+  EXPECT_EQ(frontEnd.GetKeyboard().TakeKeystroke().character, kEnterCharacter);
+
+  frontEnd.Restore();
+  frontEnd.Restore();
+  EXPECT_TRUE(Canonical(terminal.Slave()));
+  ASSERT_TRUE(terminal.WaitForOutput("\x1b[?25h"));
+  const std::string output = terminal.Output();
+  EXPECT_EQ(output.find("\x1b[>11u"), std::string::npos);
+  EXPECT_EQ(output.find("\x1b[<u"), std::string::npos);
+  // The cursor after the last text, column 10.
+  EXPECT_NE(output.find("\x1b[1;10H\x1b[?25h"), std::string::npos);
+}
+
+TEST(TerminalFrontEndTest, SilentTerminalIsLegacyAfter200Ms) {
+  FakeTerminal terminal(FakeTerminal::Kind::kSilent);
+  VideoMemory screen;
+  EndChain end;
+  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+  const auto started = Steady::now();
+  frontEnd.Start();
+  const auto took = Steady::now() - started;
+  EXPECT_GE(took, 195ms);
+  EXPECT_LT(took, 400ms);
+  terminal.Type("j");
+  EXPECT_EQ(ReadPortBytes(frontEnd.GetKeyboard(), 2), (std::vector<std::uint8_t>{36, 0xA4}));
+}
+
+TEST(TerminalFrontEndTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
+  FakeTerminal terminal(FakeTerminal::Kind::kKitty);
+  VideoMemory screen;
+  EndChain end;
+  {
+    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+    frontEnd.Start();
+    ASSERT_TRUE(terminal.WaitForOutput("\x1b[>11u"));
+    Keyboard& keyboard = frontEnd.GetKeyboard();
+    terminal.Type("\x1b[57442;5u");  // left Ctrl pressed
+    EXPECT_EQ(ReadPortBytes(keyboard, 1), (std::vector<std::uint8_t>{29}));
+    // Held: nothing more arrives.
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(keyboard.ReadDataPort(), 29);
+    terminal.Type("\x1b[57442;1:3u");
+    EXPECT_EQ(ReadPortBytes(keyboard, 1), (std::vector<std::uint8_t>{157}));
+  }
+  // The destructor hands the terminal back, the kitty flags popped.
+  EXPECT_TRUE(Canonical(terminal.Slave()));
+  EXPECT_TRUE(terminal.WaitForOutput("\x1b[<u"));
+}
+
+TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
+  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
+  VideoMemory screen;
+  EndChain end;
+  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+  frontEnd.Start();
+  screen.MoveCursor(40, 12);
+  screen.WriteText(std::string_view("Z\x81ge"));
+  frontEnd.GetKeyboard().ReadDataPort();
+  EXPECT_TRUE(terminal.WaitForOutput("Z\xC3\xBCge"));
+
+  // A poll that finds nothing waits a little, not long.
+  const auto before = Steady::now();
+  for (int i = 0; i < 10; ++i) frontEnd.GetKeyboard().ReadDataPort();
+  const auto tenPolls = Steady::now() - before;
+  EXPECT_GE(tenPolls, 15ms);
+  EXPECT_LT(tenPolls, 100ms);
+
+  // A pause keeps its length and queues the keys pressed meanwhile.
+  Clock& clock = frontEnd.GetClock();
+  const auto pauseStart = clock.Now();
+  std::thread typist([&terminal] {
+    std::this_thread::sleep_for(10ms);
+    terminal.Type("n");
+  });
+  clock.Pause(50);
+  typist.join();
+  const auto paused = clock.Now() - pauseStart;
+  EXPECT_GE(paused, 50ms);
+  EXPECT_LT(paused, 75ms);
+  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 49);
+  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 49 + 128);
+}
+
+TEST(TerminalFrontEndTest, WaitForReturnsOnWakeOrAtItsTimeout) {
+  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
+  VideoMemory screen;
+  EndChain end;
+  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+  frontEnd.Start();
+  Clock& clock = frontEnd.GetClock();
+
+  std::atomic<bool> arrived{false};
+  std::thread receiver([&] {
+    std::this_thread::sleep_for(20ms);
+    arrived = true;
+    clock.Wake();
+  });
+  const auto start = clock.Now();
+  EXPECT_TRUE(clock.WaitFor([&] { return arrived.load(); }, kWaitForever));
+  receiver.join();
+  EXPECT_LT(clock.Now() - start, 200ms);
+
+  const auto timedStart = clock.Now();
+  EXPECT_FALSE(clock.WaitFor([] { return false; }, 30ms));
+  const auto waited = clock.Now() - timedStart;
+  EXPECT_GE(waited, 30ms);
+  EXPECT_LT(waited, 60ms);
+}
+
+TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndSettlesThePort) {
+  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
+  VideoMemory screen;
+  EndChain end;
+  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+  frontEnd.Start();
+  std::thread typist([&terminal] {
+    std::this_thread::sleep_for(20ms);
+    terminal.Type("\xC3\xA4x");  // äx
+  });
+  Keyboard& keyboard = frontEnd.GetKeyboard();
+  EXPECT_EQ(keyboard.TakeKeystroke().character, 0x84);
+  typist.join();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(keyboard.TakeKeystroke().character, 'x');
+  // Only the newest byte is left at the port: the release of x.
+  EXPECT_EQ(keyboard.ReadDataPort(), 45 + 128);
+}
+
+TEST(TerminalFrontEndTest, TerminationSignalEndsTheProgramFromTheNextPoll) {
+  const struct {
+    int signal;
+  } cases[] = {{SIGINT}, {SIGTERM}, {SIGHUP}, {SIGQUIT}};
+  for (const auto& c : cases) {
+    FakeTerminal terminal(FakeTerminal::Kind::kTmux);
+    VideoMemory screen;
+    EndChain end;
+    int endProcedures = 0;
+    end.AddEndProcedure([&endProcedures] { ++endProcedures; });
+    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+    frontEnd.Start();
+    ::raise(c.signal);
+    int exitCode = -1;
+    try {
+      // Waiting for a key that never comes: the signal ends the wait.
+      frontEnd.GetKeyboard().TakeKeystroke();
+    } catch (const ProgramEnd& programEnd) {
+      exitCode = programEnd.exitCode;
+    }
+    EXPECT_EQ(exitCode, 128 + c.signal);
+    EXPECT_EQ(endProcedures, 1);
+    frontEnd.Restore();
+    EXPECT_TRUE(Canonical(terminal.Slave()));
+  }
+}
+
+TEST(TerminalFrontEndTest, HangUpEndsTheProgramLikeSighup) {
+  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
+  VideoMemory screen;
+  EndChain end;
+  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+  frontEnd.Start();
+  terminal.HangUp();
+  int exitCode = -1;
+  try {
+    for (int i = 0; i < 1000; ++i) frontEnd.GetKeyboard().ReadDataPort();
+  } catch (const ProgramEnd& programEnd) {
+    exitCode = programEnd.exitCode;
+  }
+  EXPECT_EQ(exitCode, 128 + SIGHUP);
+}
+
+// A crash gives the terminal back from the signal handler, then the process
+// dies of the signal all the same.
+TEST(TerminalFrontEndTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
+  FakeTerminal terminal(FakeTerminal::Kind::kKitty);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    VideoMemory screen;
+    screen.WriteText(std::string_view("Fehler"));
+    EndChain end;
+    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+    frontEnd.Start();
+    std::abort();
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_TRUE(Canonical(terminal.Slave()));
+  ASSERT_TRUE(terminal.WaitForOutput("\x1b[?25h"));
+  const std::string output = terminal.Output();
+  EXPECT_NE(output.find("\x1b[<u"), std::string::npos);
+  EXPECT_NE(output.find("\x1b[1;7H\x1b[?25h"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace astrion
