@@ -131,8 +131,8 @@ void TerminalSession::StopReader() {
 
 void TerminalSession::Restore() {
   if (!started_ || restored_) return;
+  Present();  // the last screen stays in the terminal
   restored_ = true;
-  Present();
   StopReader();
   {
     terminal_signals::HeldSignals hold;
