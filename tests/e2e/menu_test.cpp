@@ -97,7 +97,7 @@ TEST_P(MenuInTerminal, TitleMenuNameHelpAndFarewell) {
   // Help, typed out once with its clicks; every other key is ignored there.
   t.Tap(Key::kF6);
   ASSERT_TRUE(WaitForText(t, 25, 29, "mit <ESC> zum Hauptmenu", 40s));
-  EXPECT_EQ(t.Text(1), "An die Bodenkontrollstation ASTRION -stop- 15 Raumschiffe im Weltall vermißt   ");
+  EXPECT_EQ(t.Text(1), "An die Bodenkontrollstation ASTRION -stop- 15 Raumschiffe im Weltall vermißt    ");
   EXPECT_EQ(t.Text(22, 1, 9), "ACHTUNG: ");
   const struct { int row; int colour; bool blink; } kHelpRows[] = {
       {1, kRed, true}, {4, kYellow, false}, {14, kGreen, false}, {22, kGreen, true}, {25, kLightGrey, false},
@@ -119,7 +119,9 @@ TEST_P(MenuInTerminal, TitleMenuNameHelpAndFarewell) {
   ASSERT_TRUE(status.has_value()) << t.Dump();
   EXPECT_EQ(*status, 0);
   EXPECT_EQ(t.Text(1), "Tschüssi dann, bis die Tage..." + std::string(50, ' '));
-  for (int row = 2; row <= kRows; ++row) EXPECT_EQ(t.Text(row), std::string(80, ' ')) << "row " << row;
+  std::string below;
+  for (int row = 2; row <= kRows; ++row) below += t.Text(row);
+  EXPECT_EQ(below, std::string(24 * 80, ' ')) << t.Dump();
   EXPECT_EQ(t.CursorRow(), 1);
   EXPECT_EQ(t.CursorColumn(), 31);
   ExpectModesRestored(t);

@@ -1,0 +1,97 @@
+// How the program starts and stops before any game: its options, a missing
+// hall of fame and a manipulated one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "hall_of_fame_file.h"
+#include "program_screens.h"
+
+namespace astrion::e2e {
+namespace {
+
+int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+struct WrongOption {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+class StartWithWrongOption : public ::testing::TestWithParam<WrongOption> {};
+
+TEST_P(StartWithWrongOption, ExitsWith64AndOneLineBeforeAnyScreen) {
+  Terminal t(Options().Arguments(GetParam().arguments));
+  const auto status = t.WaitForExit(5s);
+  ASSERT_TRUE(status.has_value()) << t.Dump();
+  EXPECT_EQ(*status, 64);
+  EXPECT_EQ(LineCount(t.ErrorOutput()), 1) << t.ErrorOutput();
+  EXPECT_GT(t.ErrorOutput().size(), 10u) << t.ErrorOutput();
+  EXPECT_EQ(t.Output().find('\x1b'), std::string::npos) << "the terminal was touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, StartWithWrongOption,
+    ::testing::Values(WrongOption{"Unknown", {"--fast"}}, WrongOption{"Argument", {"solo"}},
+                      WrongOption{"MissingDevice", {"--com1"}}, WrongOption{"NoSuchPort", {"--com5", "/dev/null"}},
+                      WrongOption{"BadTcp", {"--com1", "tcp:127.0.0.1"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(StartOptions, HelpNamesTheKeysForCtrlAndAlt) {
+  Terminal t(Options().Arguments({"--help"}));
+  EXPECT_EQ(t.WaitForExit(5s), 0);
+  EXPECT_NE(t.Output().find("Enter"), std::string::npos) << t.Output();
+  EXPECT_NE(t.Output().find("Tab"), std::string::npos) << t.Output();
+  EXPECT_NE(t.Output().find("--com1"), std::string::npos) << t.Output();
+}
+
+TEST(StartWithoutHallOfFame, ReportsRunTimeError2) {
+  Terminal t(Options().WithoutHallOfFame());
+  const auto status = t.WaitForExit(5s);
+  ASSERT_TRUE(status.has_value()) << t.Dump();
+  EXPECT_EQ(*status, 2);
+  EXPECT_EQ(LineCount(t.ErrorOutput()), 1) << t.ErrorOutput();
+  EXPECT_NE(t.ErrorOutput().find('2'), std::string::npos) << t.ErrorOutput();
+  EXPECT_NE(t.ErrorOutput().find("astrion.hit"), std::string::npos) << t.ErrorOutput();
+  // The report stays in the terminal, and no title was drawn.
+  EXPECT_NE(t.Dump().find("astrion.hit"), std::string::npos) << t.Dump();
+  EXPECT_EQ(t.Dump().find("tremix"), std::string::npos) << t.Dump();
+  ExpectModesRestored(t);
+}
+
+// A file whose entries no longer match its sum, in each field that counts.
+struct Tampering {
+  const char* name;
+  std::size_t line;  // 0-based line of astrion.hit
+  std::string (*change)(const std::string&);
+};
+
+class StartWithManipulatedHallOfFame : public ::testing::TestWithParam<Tampering> {};
+
+TEST_P(StartWithManipulatedHallOfFame, ShowsTheMessageAndExits0) {
+  const auto lines = FileLines(std::filesystem::path(ASTRION_DATA_DIR) / "astrion.hit");
+  ASSERT_EQ(lines.size(), 81u);
+  std::string content;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    content += (i == GetParam().line ? GetParam().change(lines[i]) : lines[i]) + "\r\n";
+  }
+  Terminal t(Options().Kind(TerminalKind::kKitty).HallOfFame(content));
+  const auto status = t.WaitForExit(5s);
+  ASSERT_TRUE(status.has_value()) << t.Dump();
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(t.Text(1, 1, 58), "Die Hall of Fame wurde unberechtigter Weise manipuliert...");
+  EXPECT_EQ(t.Dump().find("tremix"), std::string::npos) << t.Dump();
+  EXPECT_EQ(t.Dump().find("Tschüssi"), std::string::npos) << t.Dump();
+  ExpectModesRestored(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, StartWithManipulatedHallOfFame,
+    ::testing::Values(
+        Tampering{"LongerName", 0, [](const std::string& name) { return name + "x"; }},
+        Tampering{"FewerMoves", 1, [](const std::string& moves) { return std::to_string(std::stoi(moves) - 1); }},
+        Tampering{"MoreProgress", 6, [](const std::string& progress) { return std::to_string(std::stoi(progress) + 1); }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace astrion::e2e
