@@ -11,5 +11,9 @@ struct Options {
 
 void MeasureTerminal(const Options& options);
 void MeasureLink(const Options& options);
+// In process: the bytes of the game screen's frames.
+void MeasureFrames();
+// The front end's pauses on a pseudo-terminal, and the tone synthesizer's timing.
+void MeasurePauses();
 
 }  // namespace astrion::bench
