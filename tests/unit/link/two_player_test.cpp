@@ -299,5 +299,57 @@ TEST_F(TwoPlayerTest, WhenBothMachinesServeEachKeepsItsOwnLayoutAndTheTurn) {
   EXPECT_EQ(bertFields[1], (Field{'R', 0}));
 }
 
+// A line to a machine that never answers; it counts how often it was opened.
+class SilentLine final : public ByteTransport {
+ public:
+  void Configure() override {}
+  void StartReceiving(std::function<void(std::uint8_t)>) override { ++starts; }
+  void StopReceiving() override { ++stops; }
+  bool Send(std::uint8_t byte, Microseconds) override {
+    sent.push_back(static_cast<char>(byte));
+    return true;
+  }
+  int starts = 0;
+  int stops = 0;
+  std::string sent;
+};
+
+TEST(LeavingTheSetUpTest, EscEndsTheWaitForAPeerAndThePortQuestionWithoutPorts) {
+  testing::VirtualTime time;
+  Machine machine{time};
+  SilentLine line;
+  constexpr ShortString kNoPorts = Cp437("Über welchen ComPort verläuft die Verbindung (1-0)? ");
+  VideoMemory noPorts;
+  machine.When(27, 21, kMenu).Tap(scan::kF4);
+  machine.When(1, 1, kNamePrompt).Type("Anna\r");
+  // Twice with a port: the server waits for a client that never answers.
+  for (int game = 0; game < 2; ++game) {
+    machine.When(27, 21, kMenu).Tap(scan::kF3);
+    machine.When(1, 1, kServerQuestion).Tap(scan::kJ);
+    machine.When(1, 2, kPortQuestion).Tap(scan::kDigit1);
+    machine.When(1, 1, Cp437("Suche Verbindung!")).Idle(10'000).Tap(scan::kEsc);
+  }
+  // Then without any port: no number is taken, ESC leaves.
+  machine.keys.When([&machine] {
+    if (!machine.Shows(27, 21, kMenu.View())) return false;
+    machine.vm.serial.Attach(1, nullptr);
+    return true;
+  });
+  machine.keys.Tap(scan::kF2);
+  machine.When(1, 1, kServerQuestion).Tap(scan::kN);
+  machine.When(1, 2, kNoPorts, &noPorts).Tap(scan::kDigit1).Tap(scan::kEnd).Tap(scan::kEsc);
+  machine.When(27, 21, kMenu).Tap(scan::kEsc);
+  machine.vm.serial.Attach(1, &line);
+
+  const ProgramEnd end = RunProgram(machine.platform);
+
+  EXPECT_EQ(end.exitCode, 0);
+  EXPECT_TRUE(machine.keys.Finished());
+  EXPECT_EQ(line.starts, 2);
+  EXPECT_EQ(line.stops, 2) << "each set-up left with ESC closed its port";
+  EXPECT_EQ(line.sent, "server\nserver\n");
+  EXPECT_EQ(TextOf(noPorts, 1, 1, 35), std::string(Cp437("Client muß zuerst gestartet werden!").View()));
+}
+
 }  // namespace
 }  // namespace astrion
