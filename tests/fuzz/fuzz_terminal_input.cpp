@@ -8,7 +8,7 @@
 
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/input_queues.h"
-#include "platform/terminal/kitty_probe.h"
+#include "platform/terminal/terminal_probe.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   decoder.Expire(now + InputDecoder::kLoneEscapeWait, sink);
   if (decoder.Deadline()) std::abort();  // nothing may stay pending past its wait
 
-  astrion::KittyProbe probe;
+  astrion::TerminalProbe probe;
   probe.Feed(std::span(data, size));
   const std::string rest = probe.TakeInput();
   if (rest.size() > size) std::abort();

@@ -54,8 +54,10 @@ class InputQueues final : public InputSink {
   // with nothing new it keeps showing the last.
   std::uint8_t ReadPort();
   bool HasKeystroke() const { return !keystrokes_.Empty(); }
-  // The oldest keystroke. The port then shows only its newest byte: the line
-  // input does not read the port, and the bytes behind it are stale.
+  // The oldest keystroke. The port then skips to that key's make code: the
+  // line input does not read the port, so the bytes before it are stale; the
+  // bytes of later keys stay queued for the key reader, which empties the
+  // keystroke buffer at every poll.
   std::optional<Keystroke> TakeKeystroke();
   // Drops every queued port byte but the newest, which the port then shows.
   void SettlePort();
@@ -63,7 +65,10 @@ class InputQueues final : public InputSink {
  private:
   BoundedQueue<std::uint8_t, kPortCapacity> port_;
   std::uint8_t shown_ = 0;
+  std::uint64_t portPushed_ = 0;  // port bytes ever queued
+  std::uint64_t portTaken_ = 0;   // port bytes ever read or dropped
   BoundedQueue<Keystroke, kKeystrokeCapacity> keystrokes_;
+  BoundedQueue<std::uint64_t, kKeystrokeCapacity> keystrokeAt_;  // portPushed_ after its make code
 };
 
 }  // namespace astrion

@@ -147,18 +147,15 @@ void Renderer::Frame(const VideoMemory& screen, std::string& out) {
   int cursorRow = 0;
   ClampedCursor(screen, cursorColumn, cursorRow);
   const bool wroteCells = out.size() != start;
-  if (wroteCells) {
-    // Hidden while the cells change, so that it never flickers across them.
-    out.insert(start, std::string(kBeginUpdate) + std::string(kHideCursor));
-  }
+  // Hidden while the cells change, so that it never flickers across them.
+  const bool hideCursor = wroteCells && !synchronizedUpdates_;
+  if (wroteCells) out.insert(start, std::string(kBeginUpdate) + std::string(hideCursor ? kHideCursor : ""));
   if (cursor_.column != cursorColumn || cursor_.row != cursorRow) {
     AppendMove(cursorColumn, cursorRow, screen, out);
     cursor_ = {cursorColumn, cursorRow};
   }
-  if (wroteCells) {
-    out += kShowCursor;
-    out += kEndUpdate;
-  }
+  if (hideCursor) out += kShowCursor;
+  if (wroteCells) out += kEndUpdate;
 }
 
 void Renderer::AppendMove(int column, int row, const VideoMemory& screen, std::string& out) const {

@@ -26,6 +26,9 @@ class Renderer {
   // The terminal's size in cells; 0 means unknown (taken as large enough).
   // A change repaints everything with the next frame.
   void SetTerminalSize(int columns, int rows);
+  // A terminal with synchronized updates shows a frame only once it is
+  // complete, so the cursor need not be hidden while it is written.
+  void SetSynchronizedUpdates(bool supported) { synchronizedUpdates_ = supported; }
   // Forgets what the terminal shows, so that the next frame repaints it all.
   void Invalidate();
   // Appends to `out` what brings the terminal to `screen`.
@@ -48,6 +51,7 @@ class Renderer {
   void AppendNotice(std::string& out);
 
   ColourMode mode_;
+  bool synchronizedUpdates_ = false;
   std::array<Cell, VideoMemory::kColumns * VideoMemory::kRows> shadow_{};
   bool shadowValid_ = false;
   bool noticeShown_ = false;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/terminal/kitty_probe.h"
+#include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace astrion {
@@ -75,9 +75,10 @@ void TerminalSession::Start() {
     ::tcsetattr(inputFd_, TCSAFLUSH, &modes);
   }
 
-  // Does the terminal speak the kitty keyboard protocol?
-  KittyProbe probe;
-  WriteToTerminal(KittyProbe::kQuery);
+  // Does the terminal speak the kitty keyboard protocol, and does it have
+  // synchronized updates?
+  TerminalProbe probe;
+  WriteToTerminal(TerminalProbe::kQuery);
   const TimePoint giveUp = std::chrono::steady_clock::now() + kKittyAnswerWait;
   while (!probe.Finished()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
@@ -91,6 +92,7 @@ void TerminalSession::Start() {
     if (count <= 0) break;
     probe.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)));
   }
+  renderer_.SetSynchronizedUpdates(probe.SynchronizedUpdates());
   if (probe.KittyAnswered()) {
     WriteToTerminal(kPushKittyFlags);
     kittyPushed_ = true;

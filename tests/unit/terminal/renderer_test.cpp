@@ -120,6 +120,28 @@ TEST(RendererTest, UnchangedScreenWritesNothingAndOneCellChangeOnlyAFewBytes) {
   ExpectTerminalShows(terminal, screen);
 }
 
+// Where the terminal shows a frame only once it is complete, the cursor is
+// not hidden for it; elsewhere it is, so that it never runs across the cells.
+TEST(RendererTest, CursorIsHiddenDuringFramesUnlessUpdatesAreSynchronized) {
+  VideoMemory screen;
+  screen.WriteText(std::string_view("Sektor"));
+  Renderer plain(ColourMode::kAnsi16);
+  Renderer synchronized(ColourMode::kAnsi16);
+  synchronized.SetSynchronizedUpdates(true);
+  VtermScreen terminal;
+  FrameOf(plain, screen);
+  terminal.Feed(FrameOf(synchronized, screen));
+  screen.MoveCursor(3, 1);
+  screen.WriteChar('X');
+  const std::string plainChange = FrameOf(plain, screen);
+  const std::string synchronizedChange = FrameOf(synchronized, screen);
+  terminal.Feed(synchronizedChange);
+  ExpectTerminalShows(terminal, screen);
+  EXPECT_NE(plainChange.find("\x1b[?25l"), std::string::npos);
+  EXPECT_EQ(synchronizedChange.find("\x1b[?25l"), std::string::npos);
+  EXPECT_EQ(synchronizedChange.rfind("\x1b[?2026h", 0), 0u);
+}
+
 // Random edits, each followed by a frame: the terminal must always show
 // exactly what video memory holds, whichever moves the renderer chose.
 TEST(RendererTest, FramesOfRandomEditsKeepTheTerminalExact) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/terminal/terminal_probe.h"
 #include "vterm_screen.h"
 
 namespace astrion {
@@ -76,9 +77,9 @@ class FakeTerminal {
       if (count <= 0) continue;
       std::lock_guard lock(mutex_);
       output_.append(buffer, static_cast<std::size_t>(count));
-      if (!answered_ && output_.find("\x1b[?u\x1b[c") != std::string::npos) {
+      if (!answered_ && output_.find(TerminalProbe::kQuery) != std::string::npos) {
         answered_ = true;
-        if (kind_ == Kind::kKitty) Answer("\x1b[?0u\x1b[?62;22c");
+        if (kind_ == Kind::kKitty) Answer("\x1b[?0u\x1b[?2026;2$y\x1b[?62;22c");
         if (kind_ == Kind::kTmux) Answer("\x1b[?1;2c");
       }
     }

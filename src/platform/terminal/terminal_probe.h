@@ -1,8 +1,9 @@
-// Reads the terminal's answers to the question whether it speaks the kitty
-// keyboard protocol: `CSI ? u` (its flags) followed by `CSI c` (device
-// attributes, which every terminal answers). A flags answer before the
-// attributes means yes. Everything else that arrives meanwhile is typed input
-// and kept for the decoder.
+// Reads the terminal's answers to the questions whether it speaks the kitty
+// keyboard protocol, `CSI ? u` (its flags), and whether it has synchronized
+// updates, `CSI ? 2026 $ p` (the mode's state), followed by `CSI c` (device
+// attributes, which every terminal answers). An answer before the attributes
+// means yes. Everything else that arrives meanwhile is typed input and kept
+// for the decoder.
 #pragma once
 
 #include <array>
@@ -13,14 +14,16 @@
 
 namespace astrion {
 
-class KittyProbe {
+class TerminalProbe {
  public:
-  static constexpr std::string_view kQuery = "\x1b[?u\x1b[c";
+  static constexpr std::string_view kQuery = "\x1b[?u\x1b[?2026$p\x1b[c";
 
   void Feed(std::span<const std::uint8_t> bytes);
   // The attributes answer arrived: nothing more is to be learnt.
   bool Finished() const { return attributesSeen_; }
   bool KittyAnswered() const { return kittySeen_; }
+  // The terminal knows mode 2026 and can switch it on.
+  bool SynchronizedUpdates() const { return synchronizedSeen_; }
   // The bytes that were no answer, in order; a sequence still open counts too.
   std::string TakeInput();
 
@@ -32,6 +35,7 @@ class KittyProbe {
   std::string sequence_;
   std::string input_;
   bool kittySeen_ = false;
+  bool synchronizedSeen_ = false;
   bool attributesSeen_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/kitty_probe.h"
+#include "platform/terminal/terminal_probe.h"
 
 namespace astrion {
 
@@ -7,11 +7,11 @@ namespace {
 constexpr std::size_t kMaxAnswer = 64;
 }  // namespace
 
-void KittyProbe::Feed(std::span<const std::uint8_t> bytes) {
+void TerminalProbe::Feed(std::span<const std::uint8_t> bytes) {
   for (std::uint8_t byte : bytes) FeedByte(byte);
 }
 
-void KittyProbe::FeedByte(std::uint8_t byte) {
+void TerminalProbe::FeedByte(std::uint8_t byte) {
   const char c = static_cast<char>(byte);
   switch (state_) {
     case State::kGround:
@@ -37,6 +37,10 @@ void KittyProbe::FeedByte(std::uint8_t byte) {
         const bool answer = sequence_.size() > 3 && sequence_[2] == '?';
         if (answer && byte == 'u' && !kittySeen_ && !attributesSeen_) {
           kittySeen_ = true;
+        } else if (answer && byte == 'y' && sequence_.rfind("\x1b[?2026;", 0) == 0 && !attributesSeen_) {
+          // Set, reset or always set; 0 is unknown, 4 is always reset.
+          const char state = sequence_.size() > 8 ? sequence_[8] : '0';
+          synchronizedSeen_ = state >= '1' && state <= '3';
         } else if (answer && byte == 'c') {
           attributesSeen_ = true;
         } else {
@@ -51,7 +55,7 @@ void KittyProbe::FeedByte(std::uint8_t byte) {
   }
 }
 
-std::string KittyProbe::TakeInput() {
+std::string TerminalProbe::TakeInput() {
   std::string out = std::move(input_);
   input_.clear();
   if (state_ != State::kGround) {

@@ -1,4 +1,4 @@
-#include "platform/terminal/kitty_probe.h"
+#include "platform/terminal/terminal_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,16 @@ struct Outcome {
   bool finished;
   bool kitty;
   std::string input;
+  bool synchronized;
 };
 
 Outcome Probe(std::string_view answer) {
-  KittyProbe probe;
+  TerminalProbe probe;
   probe.Feed({reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size()});
-  return {probe.Finished(), probe.KittyAnswered(), probe.TakeInput()};
+  return {probe.Finished(), probe.KittyAnswered(), probe.TakeInput(), probe.SynchronizedUpdates()};
 }
 
-TEST(KittyProbeTest, FlagsAnswerBeforeDeviceAttributesMeansKitty) {
+TEST(TerminalProbeTest, FlagsAnswerBeforeDeviceAttributesMeansKitty) {
   const struct {
     const char* name;
     std::string_view answer;
@@ -39,6 +40,27 @@ TEST(KittyProbeTest, FlagsAnswerBeforeDeviceAttributesMeansKitty) {
     EXPECT_EQ(got.finished, c.finished) << c.name;
     EXPECT_EQ(got.kitty, c.kitty) << c.name;
     EXPECT_EQ(got.input, c.input) << c.name;
+    EXPECT_FALSE(got.synchronized) << c.name;
+  }
+}
+
+TEST(TerminalProbeTest, ModeReportTellsWhetherSynchronizedUpdatesWork) {
+  const struct {
+    const char* name;
+    std::string_view answer;
+    bool synchronized;
+  } cases[] = {
+      {"reset, can be set", "\x1b[?0u\x1b[?2026;2$y\x1b[?62c", true},
+      {"set", "\x1b[?2026;1$y\x1b[?62c", true},
+      {"unknown to the terminal", "\x1b[?2026;0$y\x1b[?62c", false},
+      {"permanently reset", "\x1b[?2026;4$y\x1b[?62c", false},
+      {"another mode's report", "\x1b[?2004;2$y\x1b[?62c", false},
+      {"after the attributes it does not count", "\x1b[?62c\x1b[?2026;2$y", false},
+  };
+  for (const auto& c : cases) {
+    const Outcome got = Probe(c.answer);
+    EXPECT_EQ(got.synchronized, c.synchronized) << c.name;
+    EXPECT_TRUE(got.finished) << c.name;
   }
 }
 
