@@ -228,6 +228,7 @@ TEST_F(LinkTest, AWriteStopsAtTheByteTheLineRefuses) {
   EXPECT_FALSE(WriteCOM(run, 2, ShortString("abcd")));
   EXPECT_EQ(line.sent, "ab");
   EXPECT_EQ(Error(), com_error::kTransmitTimeout);
+  RemoveInt(run, 2);
 }
 
 TEST_F(LinkTest, TheEndOfTheProgramClosesAnOpenPort) {

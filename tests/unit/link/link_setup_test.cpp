@@ -26,6 +26,7 @@ class LinkSetUpTest : public LinkTest {
     vm.serial.Attach(2, &second);
     DetectComPorts(run);
   }
+  ~LinkSetUpTest() override { ComExitHandler(run); }  // before `second` goes
   // The screen's rows 1 and 2 when the script reaches this point.
   void Snapshot(std::vector<std::string>& rows) {
     vm.keyboard.When([this, &rows] {

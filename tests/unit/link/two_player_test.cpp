@@ -61,7 +61,6 @@ constexpr ShortString kMenu = Cp437("<F5> Hall of Fame");
 constexpr ShortString kNamePrompt = Cp437("Ihr Name?: ");
 constexpr ShortString kServerQuestion = Cp437("Ist dieser Rechner der Server (J/N)? ");
 constexpr ShortString kPortQuestion = Cp437("Über welchen ComPort");
-constexpr ShortString kGameHeader = Cp437("   Astrion Vuvav 3O V1.04");
 constexpr ShortString kYourTurn = Cp437("Du bist dran!");
 constexpr ShortString kHallOfFame = Cp437("Hall of Fame");
 
@@ -161,7 +160,6 @@ TEST_F(TwoPlayerTest, AGameWonByTheServerAfterTurnsPassedBothWays) {
 
   VideoMemory serverStart;
   VideoMemory clientStart;
-  VideoMemory serverAfterMarker;
   VideoMemory clientTurn;
   VideoMemory serverTurnAgain;
   // The server finds a ship and keeps the turn, then misses and passes it.
