@@ -30,18 +30,24 @@ TEST(InputQueuesTest, FullPortQueueDropsItsOldestBytes) {
   EXPECT_EQ(read.back(), sent);
 }
 
-TEST(InputQueuesTest, TakingAKeystrokeLeavesThePortShowingOnlyItsNewestByte) {
+TEST(InputQueuesTest, TakingAKeystrokeSkipsThePortToItsMakeCodeAndKeepsLaterBytes) {
   InputQueues queues;
   EXPECT_FALSE(queues.TakeKeystroke());
+  queues.PortByte(0x1C);  // stale bytes before the key
+  queues.PortByte(0x9C);
   queues.PortByte(0x24);
   queues.Key({0x24, 'j'});
   queues.PortByte(0xA4);
-  queues.PortByte(0x31);
+  queues.PortByte(0xE0);  // a key without a keystroke, typed right after
+  queues.PortByte(0x49);
   const auto keystroke = queues.TakeKeystroke();
   ASSERT_TRUE(keystroke);
   EXPECT_EQ(keystroke->character, 'j');
-  EXPECT_FALSE(queues.HasUnreadPortByte());
-  EXPECT_EQ(queues.ReadPort(), 0x31);
+  // The key reader empties the keystroke buffer at every poll: the bytes
+  // after the key's make code must still reach it in order.
+  std::vector<int> port;
+  while (queues.HasUnreadPortByte()) port.push_back(queues.ReadPort());
+  EXPECT_EQ(port, (std::vector<int>{0xA4, 0xE0, 0x49}));
 }
 
 TEST(InputQueuesTest, FullKeystrokeBufferDropsNewKeystrokes) {
