@@ -81,7 +81,8 @@ TEST_P(GameInTerminal, MovesProbeMarkerAndLeave) {
   EXPECT_TRUE(IsCursorCell(t, InView2({2, 1, 0})));
   EXPECT_EQ(t.At(3, 5).background.Cga(), kBrown);
 
-  // The next view; PgUp there steps y.
+  // The next view; PgUp there steps y. Sent at once: a key with a character
+  // (Space) must not swallow the cursor-block key typed right after it.
   t.Tap(Key::kSpace);
   t.Tap(Key::kPageUp);
   ASSERT_TRUE(WaitForText(t, 17, 1, Coordinates(2, 2, 0)));
