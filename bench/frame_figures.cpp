@@ -35,8 +35,6 @@ constexpr int kRows = VideoMemory::kRows;
 constexpr std::uint32_t kPlacementSeed = 1604;
 // "\x1b[?2026h" and "\x1b[?2026l".
 constexpr std::size_t kUpdateBracketBytes = 16;
-// "\x1b[?25l" and "\x1b[?25h".
-constexpr std::size_t kCursorHideShowBytes = 12;
 
 // A platform where nothing happens outside the screen: no keys, no sound,
 // time passes only in pauses, and the ships fall the same way every run.
@@ -456,20 +454,27 @@ std::string Bytes(std::size_t value) { return std::to_string(value); }
 
 void MeasureFrames() {
   const std::vector<Picture> pictures = PlayPictures();
+  // A terminal with synchronized updates, as the bracket counted in the
+  // minimal encoding assumes; the other hides the cursor during a frame.
   Renderer ours(ColourMode::kAnsi16);
+  ours.SetSynchronizedUpdates(true);
+  Renderer oursUnsynchronized(ColourMode::kAnsi16);
   Renderer repaint(ColourMode::kAnsi16);
+  repaint.SetSynchronizedUpdates(true);
   MinimalEncoder minimal;
   CursesTerminal curses;
   if (!curses.Ready()) std::printf("ncurses could not start on a pseudo-terminal\n");
 
-  std::printf("frame figures: bytes per frame of the game screen, 16 colours; the minimal encoding\n"
-              "counts the synchronized-update bracket (%zu bytes) once per frame\n",
+  std::printf("frame figures: bytes per frame of the game screen, 16 colours, on a terminal with\n"
+              "synchronized updates; the minimal encoding counts their bracket (%zu bytes) once per frame\n",
               kUpdateBracketBytes);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const Picture& picture = pictures[i];
     const VideoMemory& before = i == 0 ? picture.screen : pictures[i - 1].screen;
     std::string frame;
     ours.Frame(picture.screen, frame);
+    std::string unsynchronized;
+    oursUnsynchronized.Frame(picture.screen, unsynchronized);
     const std::size_t cursesBytes = curses.Ready() ? curses.Frame(before, picture.screen, i == 0) : 0;
     if (i == 0) {
       minimal.Settle(picture.screen);
@@ -487,13 +492,14 @@ void MeasureFrames() {
         100.0 * (static_cast<double>(frame.size()) / static_cast<double>(least.bytes) - 1.0);
     const double belowRepaint = static_cast<double>(full.size()) / static_cast<double>(frame.size());
 
-    const std::size_t withCursor = least.bytes + kCursorHideShowBytes + least.cursorPlacement;
-    std::printf("  %s: %d changed cells in %d runs; the minimal encoding is %.1f x below a repaint\n"
-                "    minimal + cursor hidden and shown (%zu B) + cursor placed (%zu B) = %zu B; ours %+.1f %%\n",
+    const std::size_t withCursor = least.bytes + least.cursorPlacement;
+    std::printf("  %s: %d changed cells in %d runs; the minimal encoding is %.1f x below a repaint;\n"
+                "    with the cursor placed at the game's cursor (%zu B) it is %zu B, ours %+.1f %% of that;\n"
+                "    ours on a terminal without synchronized updates (cursor hidden meanwhile): %zu B\n",
                 picture.name.c_str(), least.cells, least.runs,
-                static_cast<double>(full.size()) / static_cast<double>(least.bytes), kCursorHideShowBytes,
-                least.cursorPlacement, withCursor,
-                100.0 * (static_cast<double>(frame.size()) / static_cast<double>(withCursor) - 1.0));
+                static_cast<double>(full.size()) / static_cast<double>(least.bytes), least.cursorPlacement,
+                withCursor, 100.0 * (static_cast<double>(frame.size()) / static_cast<double>(withCursor) - 1.0),
+                unsynchronized.size());
     Report("frame bytes, " + picture.name + ": ours vs minimal",
            Bytes(frame.size()) + " vs " + Bytes(least.bytes) + " B (" + Format("%+.1f %%", overMinimal) + ")",
            "<= +10 %", overMinimal <= 10.0);
