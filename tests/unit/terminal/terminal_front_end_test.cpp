@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -46,6 +47,16 @@ class FakeTerminal {
   }
 
   int Slave() const { return slave_; }
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+  void Forget() {
+    std::lock_guard lock(mutex_);
+    output_.clear();
+  }
   void Type(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
   void HangUp() {
     stop_ = true;
@@ -220,6 +231,31 @@ TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
   EXPECT_LT(paused, 75ms);
   EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 49);
   EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 49 + 128);
+}
+
+TEST(TerminalFrontEndTest, ResizeShowsTheNoticeWhenTooSmallAndRepaintsWhenLargeAgain) {
+  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
+  VideoMemory screen;
+  screen.MoveCursor(1, 25);
+  screen.WriteText(std::string_view("Fu\xE1zeile"));
+  EndChain end;
+  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+  frontEnd.Start();
+  ASSERT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
+
+  // The pseudo-terminal has no process group of ours to signal: raised by hand.
+  terminal.Resize(80, 24);
+  terminal.Forget();
+  ::raise(SIGWINCH);
+  frontEnd.GetClock().Pause(20);
+  EXPECT_TRUE(terminal.WaitForOutput("80 \xC3\x97 25"));
+  EXPECT_EQ(terminal.Output().find("zeile"), std::string::npos);
+
+  terminal.Resize(100, 30);
+  terminal.Forget();
+  ::raise(SIGWINCH);
+  frontEnd.GetClock().Pause(20);
+  EXPECT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
 }
 
 TEST(TerminalFrontEndTest, WaitForReturnsOnWakeOrAtItsTimeout) {
