@@ -103,6 +103,10 @@ ProgramEnd RunProgram(Platform& platform) {
     }
   } catch (const ProgramEnd& end) {
     return end;
+  } catch (...) {
+    // The end procedures refer to this run: they must run before it is gone.
+    platform.end.RunEndProcedures();
+    throw;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "screens/credits_text.h"
 #include "screens/help_text.h"
@@ -73,6 +74,30 @@ TEST_F(ProgramTest, GameKeysStartNothingBeforeANameAndF1StartsASoloGameAfterIt) 
   EXPECT_EQ(end.exitCode, 0);
   EXPECT_EQ(vm.random.seedings, 1) << "exactly one game placed its ships";
   EXPECT_TRUE(keys.Finished());
+}
+
+TEST_F(ProgramTest, EscInTheTwoPlayerSetUpGoesStraightBackToTheMenu) {
+  // No COM port at all: the port question takes no number, only ESC.
+  EnterName("Anna");
+  keys.When(MenuShown()).Tap(scan::kF2);
+  keys.When(Showing(1, 1, "Ist dieser Rechner der Server")).Tap(scan::kEsc).Tap(scan::kJ);
+  keys.When(Showing(2, 2, "ber welchen ComPort")).Tap(scan::kDigit1).Tap(scan::kEsc);
+  // The menu follows at once: no game, no hall of fame waiting for ESC.
+  keys.When(MenuShown()).Tap(scan::kEsc);
+
+  const ProgramEnd end = RunToEnd();
+
+  EXPECT_EQ(end.exitCode, 0);
+  EXPECT_TRUE(keys.Finished());
+  EXPECT_EQ(vm.random.seedings, 0);
+}
+
+TEST_F(ProgramTest, AnUnexpectedFailureStillRunsTheEndProceduresBeforeTheRunIsGone) {
+  bool ran = false;
+  vm.end.AddEndProcedure([&] { ran = true; });
+  keys.SetPatience(std::chrono::milliseconds(1));  // the menu's first poll fails
+  EXPECT_THROW(RunToEnd(), std::runtime_error);
+  EXPECT_TRUE(ran);
 }
 
 struct ScreenWait {
