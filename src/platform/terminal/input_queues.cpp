@@ -34,8 +34,10 @@ void InputQueues::SettlePort() {
 
 std::optional<Keystroke> InputQueues::TakeKeystroke() {
   if (keystrokes_.Empty()) return std::nullopt;
+  // Up to the key's make code, which stays queued: the key reader empties
+  // the keystroke buffer at every poll and must still see that make code.
   const std::uint64_t makeAt = keystrokeAt_.Pop();
-  while (portTaken_ < makeAt && !port_.Empty()) {
+  while (portTaken_ + 1 < makeAt && !port_.Empty()) {
     shown_ = port_.Pop();
     ++portTaken_;
   }

@@ -54,10 +54,9 @@ class InputQueues final : public InputSink {
   // with nothing new it keeps showing the last.
   std::uint8_t ReadPort();
   bool HasKeystroke() const { return !keystrokes_.Empty(); }
-  // The oldest keystroke. The port then skips to that key's make code: the
-  // line input does not read the port, so the bytes before it are stale; the
-  // bytes of later keys stay queued for the key reader, which empties the
-  // keystroke buffer at every poll.
+  // The oldest keystroke. The port then drops the bytes before that key's
+  // make code: the line input does not read the port, so they are stale. The
+  // make code and everything after it stay queued for the key reader.
   std::optional<Keystroke> TakeKeystroke();
   // Drops every queued port byte but the newest, which the port then shows.
   void SettlePort();

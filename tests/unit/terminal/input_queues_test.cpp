@@ -30,7 +30,7 @@ TEST(InputQueuesTest, FullPortQueueDropsItsOldestBytes) {
   EXPECT_EQ(read.back(), sent);
 }
 
-TEST(InputQueuesTest, TakingAKeystrokeSkipsThePortToItsMakeCodeAndKeepsLaterBytes) {
+TEST(InputQueuesTest, TakingAKeystrokeDropsOnlyThePortBytesBeforeItsMakeCode) {
   InputQueues queues;
   EXPECT_FALSE(queues.TakeKeystroke());
   queues.PortByte(0x1C);  // stale bytes before the key
@@ -43,11 +43,11 @@ TEST(InputQueuesTest, TakingAKeystrokeSkipsThePortToItsMakeCodeAndKeepsLaterByte
   const auto keystroke = queues.TakeKeystroke();
   ASSERT_TRUE(keystroke);
   EXPECT_EQ(keystroke->character, 'j');
-  // The key reader empties the keystroke buffer at every poll: the bytes
-  // after the key's make code must still reach it in order.
+  // The key reader empties the keystroke buffer at every poll: the key's
+  // make code and the bytes after it must still reach it in order.
   std::vector<int> port;
   while (queues.HasUnreadPortByte()) port.push_back(queues.ReadPort());
-  EXPECT_EQ(port, (std::vector<int>{0xA4, 0xE0, 0x49}));
+  EXPECT_EQ(port, (std::vector<int>{0x24, 0xA4, 0xE0, 0x49}));
 }
 
 TEST(InputQueuesTest, FullKeystrokeBufferDropsNewKeystrokes) {

@@ -299,7 +299,8 @@ TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndSettlesThePort) {
   typist.join();
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(keyboard.TakeKeystroke().character, 'x');
-  // Only the newest byte is left at the port: the release of x.
+  // The bytes of ä are gone from the port; x's make and release are left.
+  EXPECT_EQ(keyboard.ReadDataPort(), 45);
   EXPECT_EQ(keyboard.ReadDataPort(), 45 + 128);
 }
 
