@@ -10,19 +10,9 @@
 namespace astrion::e2e {
 namespace {
 
-// Screen position of cell (x, y, z) in each view.
-struct Place { int column, row; };
-Place InView0(CellAt c) { return {3 + 2 * c.x, 5 + c.y}; }
-Place InView1(CellAt c) { return {30 + 2 * c.x, 5 + c.z}; }
-Place InView2(CellAt c) { return {57 + 2 * c.z, 5 + c.y}; }
-
 bool IsCursorCell(const Terminal& t, Place p) {
   const Cell cell = t.At(p.column, p.row);
   return cell.foreground.Cga() == kYellow && cell.background.Cga() == kBlue;
-}
-
-bool IsProbeResult(char32_t glyph) {
-  return (glyph >= U'0' && glyph <= U'9') || (glyph >= U'A' && glyph <= U'F') || glyph == U'☺';
 }
 
 // The moves field with the blank after it, so that 1 is not taken for 10.
@@ -129,7 +119,7 @@ TEST_P(GameInTerminal, MovesProbeMarkerAndLeave) {
 
   // ESC: the hall of fame, no row marked, then the menu.
   t.Tap(Key::kEsc);
-  ASSERT_TRUE(WaitForText(t, 1, 17, "                 Hall of Fame                  "));
+  ASSERT_TRUE(WaitForText(t, 1, 17, kHallOfFameTitle));
   EXPECT_EQ(t.Text(4, 19, 9), " 1.   Zor");
   for (int row = 4; row <= 23; ++row) EXPECT_FALSE(t.At(25, row).blink) << "row " << row;
   EXPECT_EQ(t.Text(25, 17, 47), "           mit <ESC> zum Hauptmenu             ");
@@ -185,13 +175,7 @@ TEST(SoloGame, WonGameEntersTheHallOfFameAndStaysMarked) {
   while (search.Found() < 15) {
     const auto next = search.Next();
     ASSERT_TRUE(next.has_value()) << "the search ran out of cells with " << search.Found() << " ships found";
-    for (; cursor.x < next->x; ++cursor.x) t.Tap(Key::kRight);
-    for (; cursor.x > next->x; --cursor.x) t.Tap(Key::kLeft);
-    for (; cursor.y < next->y; ++cursor.y) t.Tap(Key::kDown);
-    for (; cursor.y > next->y; --cursor.y) t.Tap(Key::kUp);
-    for (; cursor.z < next->z; ++cursor.z) t.Tap(Key::kPageUp);
-    for (; cursor.z > next->z; --cursor.z) t.Tap(Key::kPageDown);
-    ASSERT_TRUE(WaitForText(t, 17, 1, Coordinates(cursor.x, cursor.y, cursor.z)));
+    ASSERT_TRUE(MoveTo(t, cursor, *next));
     t.Tap(Key::kEnter);
     ++moves;
     const Place p = InView0(cursor);
@@ -201,8 +185,7 @@ TEST(SoloGame, WonGameEntersTheHallOfFameAndStaysMarked) {
     }, 10s)) << t.Dump();
     const char32_t glyph = victory() ? U'☺' : t.At(p.column, p.row).glyph;
     ASSERT_TRUE(IsProbeResult(glyph)) << t.Dump();
-    search.Record(cursor, glyph == U'☺' ? CubeSearch::kFoundShip
-                          : glyph <= U'9' ? static_cast<int>(glyph - U'0') : static_cast<int>(glyph - U'A') + 10);
+    search.Record(cursor, ResultOf(glyph));
     if (search.Found() == 15) break;  // the game ends on this find
     ASSERT_FALSE(victory()) << "victory with " << search.Found() << " ships found";
     ASSERT_TRUE(PlaneMatches(t, search, cursor.z));
@@ -219,7 +202,7 @@ TEST(SoloGame, WonGameEntersTheHallOfFameAndStaysMarked) {
   ASSERT_LE(position, 20) << moves << " moves do not enter this table";
   const int row = position + 3;
   const std::string expectedRow = HallOfFameRow(position, "Sieger", moves, progress, Today());
-  ASSERT_TRUE(WaitForText(t, 1, 17, "                 Hall of Fame                  "));
+  ASSERT_TRUE(WaitForText(t, 1, 17, kHallOfFameTitle));
   const auto checkScreen = [&] {
     EXPECT_EQ(t.Text(row, 19, 44), expectedRow);
     for (int column : {19, 25, 38, 45, 53}) EXPECT_TRUE(t.At(column, row).blink) << "column " << column;
@@ -242,7 +225,7 @@ TEST(SoloGame, WonGameEntersTheHallOfFameAndStaysMarked) {
   t.Tap(Key::kEsc);
   ASSERT_TRUE(WaitForMenu(t));
   t.Tap(Key::kF5);
-  ASSERT_TRUE(WaitForText(t, 1, 17, "                 Hall of Fame                  "));
+  ASSERT_TRUE(WaitForText(t, 1, 17, kHallOfFameTitle));
   ASSERT_TRUE(WaitForText(t, row, 19, expectedRow));
   checkScreen();
   t.Tap(Key::kEsc);

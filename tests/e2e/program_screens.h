@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "cube_search.h"
 #include "terminal_harness.h"
 
 namespace astrion::e2e {
@@ -54,6 +56,50 @@ inline std::string Coordinates(int x, int y, int z) {
   return "Suchkoordinaten (x:y:z): " + std::to_string(x) + ":" + std::to_string(y) + ":" +
          std::to_string(z);
 }
+
+// Screen position of cell (x, y, z) in each view of the game screen.
+struct Place { int column, row; };
+inline Place InView0(CellAt c) { return {3 + 2 * c.x, 5 + c.y}; }
+inline Place InView1(CellAt c) { return {30 + 2 * c.x, 5 + c.z}; }
+inline Place InView2(CellAt c) { return {57 + 2 * c.z, 5 + c.y}; }
+
+// Steers the cursor to `target` with view 0 active, and waits for it there.
+// Paced, it waits for every step: a two-player game reads one keyboard byte
+// per pass and passes take up to the link's read bound, so keys sent at once
+// would overflow the keyboard's queue as they would a PC's.
+inline ::testing::AssertionResult MoveTo(Terminal& t, CellAt& cursor, CellAt target, bool paced = false) {
+  const auto step = [&](Key key, int& coordinate, int by) -> ::testing::AssertionResult {
+    t.Tap(key);
+    coordinate += by;
+    if (!paced) return ::testing::AssertionSuccess();
+    return WaitForText(t, 17, 1, Coordinates(cursor.x, cursor.y, cursor.z));
+  };
+  const struct { int CellAt::*axis; Key up, down; } kAxes[] = {
+      {&CellAt::x, Key::kRight, Key::kLeft}, {&CellAt::y, Key::kDown, Key::kUp}, {&CellAt::z, Key::kPageUp, Key::kPageDown},
+  };
+  for (const auto& axis : kAxes) {
+    int& at = cursor.*axis.axis;
+    const int to = target.*axis.axis;
+    while (at != to) {
+      if (auto moved = step(at < to ? axis.up : axis.down, at, at < to ? 1 : -1); !moved) return moved;
+    }
+  }
+  return WaitForText(t, 17, 1, Coordinates(cursor.x, cursor.y, cursor.z));
+}
+
+inline int Distance(CellAt a, CellAt b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z); }
+
+// The glyph of a probe's result, as a count or CubeSearch::kFoundShip.
+inline int ResultOf(char32_t glyph) {
+  if (glyph == U'☺') return CubeSearch::kFoundShip;
+  return glyph <= U'9' ? static_cast<int>(glyph - U'0') : static_cast<int>(glyph - U'A') + 10;
+}
+
+inline bool IsProbeResult(char32_t glyph) {
+  return (glyph >= U'0' && glyph <= U'9') || (glyph >= U'A' && glyph <= U'F') || glyph == U'☺';
+}
+
+inline constexpr const char* kHallOfFameTitle = "                 Hall of Fame                  ";
 
 // Whether the program left the terminal as it found it.
 inline void ExpectModesRestored(const Terminal& t) {

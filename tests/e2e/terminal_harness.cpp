@@ -305,6 +305,8 @@ void Terminal::OnSequence(char leader, const std::string& parameters, char final
       if (kittyStack_.empty()) kittyStack_.push_back(0);
       kittyStack_.back() = std::atoi(parameters.c_str());
     }
+  } else if (final == 'p' && leader == '?' && parameters == "2026$") {
+    if (kitty) Write("\x1b[?2026;2$y");  // synchronized updates known, now off
   } else if ((final == 'h' || final == 'l') && leader == '?') {
     std::stringstream list(parameters);
     for (std::string mode; std::getline(list, mode, ';');) {
