@@ -64,14 +64,17 @@ inline Place InView1(CellAt c) { return {30 + 2 * c.x, 5 + c.z}; }
 inline Place InView2(CellAt c) { return {57 + 2 * c.z, 5 + c.y}; }
 
 // Steers the cursor to `target` with view 0 active, and waits for it there.
-// Paced, it waits for every step: a two-player game reads one keyboard byte
-// per pass and passes take up to the link's read bound, so keys sent at once
-// would overflow the keyboard's queue as they would a PC's.
+// The keyboard's queue is bounded, like a typist's lead over a busy program:
+// it waits after every few keys, or, paced, after every key, as a two-player
+// game reads one keyboard byte per pass and a pass lasts up to the link's
+// read bound.
 inline ::testing::AssertionResult MoveTo(Terminal& t, CellAt& cursor, CellAt target, bool paced = false) {
+  constexpr int kKeysAhead = 6;
+  int sent = 0;
   const auto step = [&](Key key, int& coordinate, int by) -> ::testing::AssertionResult {
     t.Tap(key);
     coordinate += by;
-    if (!paced) return ::testing::AssertionSuccess();
+    if (!paced && ++sent % kKeysAhead != 0) return ::testing::AssertionSuccess();
     return WaitForText(t, 17, 1, Coordinates(cursor.x, cursor.y, cursor.z));
   };
   const struct { int CellAt::*axis; Key up, down; } kAxes[] = {
