@@ -97,7 +97,11 @@ bool EnterName(PtyProcess& game, std::string_view name) {
 // the other screen showed the peer's new figures; negative when none came.
 double ProbeLatency(PtyProcess& prober, PtyProcess& watcher) {
   watcher.Drain(std::chrono::milliseconds(50));
+  // A pass of the two-player loop lasts a read bound, so the move's frame may
+  // come late; it must be in before the probe, or it is taken for the probe's.
+  const std::size_t beforeMove = prober.Output().size();
   prober.Send(keys::kRight);
+  prober.WaitFor(kFrameEnd, beforeMove, std::chrono::seconds(1));
   prober.Drain(std::chrono::milliseconds(50));
   const std::size_t proberFrom = prober.Output().size();
   const std::size_t watcherFrom = watcher.Output().size();
