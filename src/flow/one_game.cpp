@@ -16,6 +16,7 @@ constexpr int kRed = 4;
 constexpr int kLightGrey = 7;
 constexpr int kWhite = 15;
 constexpr std::int16_t kShipsPerGame = 15;
+// The banners stand this long, and so does the layout transfer's result.
 constexpr std::uint32_t kBannerMs = 2000;
 constexpr int kAllPorts = 0;
 
@@ -44,8 +45,12 @@ bool SetUp(Run& run) {
   ResetGame(run);
   if (linked && !ExchangeNames(run)) return false;
   PlaceShips(run);
-  // The transfer ends with the pause that lets both players read its result.
-  return !linked || TransferLayout(run);
+  if (!linked) return true;
+  if (!TransferLayout(run)) return false;
+  // The transfer pauses after its last plane; the game set-up gives the
+  // players as long again before the game screen replaces the result.
+  run.platform.clock.Pause(kBannerMs);
+  return true;
 }
 
 void DrawGameScreen(Run& run) {

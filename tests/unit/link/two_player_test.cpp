@@ -240,11 +240,11 @@ TEST_F(TwoPlayerTest, AGameWonByTheServerAfterTurnsPassedBothWays) {
   EXPECT_EQ(TextOf(serverTurnAgain, 40, 20, 19), "Clara (Suchz\x81ge): 3");
 
   // The end: victory here, defeat there, and both rank the server's game.
-  ASSERT_EQ(server.clock.longPauses.size(), 3u) << "role, layout, victory";
-  EXPECT_EQ(TextOf(server.clock.longPauses[2], kVictoryBanner.column, kVictoryBanner.firstRow, 25),
+  ASSERT_EQ(server.clock.longPauses.size(), 4u) << "role, layout, game set-up, victory";
+  EXPECT_EQ(TextOf(server.clock.longPauses[3], kVictoryBanner.column, kVictoryBanner.firstRow, 25),
             kVictoryBanner.rows[0]);
-  ASSERT_EQ(client.clock.longPauses.size(), 3u) << "role, layout, defeat";
-  const VideoMemory& defeat = client.clock.longPauses[2];
+  ASSERT_EQ(client.clock.longPauses.size(), 4u) << "role, layout, game set-up, defeat";
+  const VideoMemory& defeat = client.clock.longPauses[3];
   EXPECT_EQ(TextOf(defeat, kDefeatBanner.column, kDefeatBanner.firstRow, 57), kDefeatBanner.rows[0]);
   EXPECT_EQ(server.vm.ReadFile("astrion.hit").substr(0, 10), "Sven\r\n16\r\n");
   EXPECT_EQ(client.vm.ReadFile("astrion.hit").substr(0, 10), "Sven\r\n16\r\n");
@@ -276,7 +276,7 @@ TEST_F(TwoPlayerTest, WhenBothMachinesServeEachKeepsItsOwnLayoutAndTheTurn) {
   RunBoth();
 
   for (Machine* m : {&server, &client}) {
-    ASSERT_EQ(m->clock.longPauses.size(), 1u) << "only the pause after the layout";
+    ASSERT_EQ(m->clock.longPauses.size(), 2u) << "only the pauses after the layout";
     for (const VideoMemory& screen : m->clock.longPauses) {
       EXPECT_FALSE(AnyRowStarts(screen, "Verbindung steht!"));
       EXPECT_FALSE(AnyRowStarts(screen, "Ebene"));
