@@ -120,6 +120,23 @@ Clock::time_point PtyProcess::ArrivalOf(std::size_t offset) const {
 }
 
 std::chrono::microseconds PtyProcess::CpuTime() const {
+  // The scheduler's own account, in nanoseconds per thread: user and system
+  // time in /proc/PID/stat are counted in clock ticks (10 ms), too coarse to
+  // tell 0.9 % from 1.2 % of a core over a few seconds.
+  std::error_code error;
+  long long nanoseconds = 0;
+  bool found = false;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long onCpu = 0;
+    if (schedstat >> onCpu) {
+      nanoseconds += onCpu;
+      found = true;
+    }
+  }
+  if (found) return std::chrono::microseconds(nanoseconds / 1000);
+
   std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   // Fields after the command's closing parenthesis; utime and stime are 14 and 15.
