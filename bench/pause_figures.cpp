@@ -110,10 +110,11 @@ void MeasureFrontEndPauses() {
     }
     double worst = 0;
     for (double deviation : deviations) worst = std::max(worst, std::abs(deviation));
-    const double median = Quantile(deviations, 0.5);
     Report("Pause(" + std::to_string(pause.milliseconds) + " ms) x " + std::to_string(pause.repetitions) +
                ", worst deviation",
-           Format("%.3f ms", worst) + Format(" (med %+.3f)", median), "within 1 ms", worst <= 1.0);
+           Format("%.3f ms", worst) + Format(" (med %+.3f", Quantile(deviations, 0.5)) +
+               Format(", p99 %+.3f)", Quantile(deviations, 0.99)),
+           "within 1 ms", worst <= 1.0);
   }
   frontEnd.Restore();
 }
