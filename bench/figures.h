@@ -16,6 +16,12 @@ inline void Report(const std::string& figure, const std::string& measured, const
   std::fflush(stdout);
 }
 
+// A figure without a goal of its own, shown for comparison.
+inline void Note(const std::string& figure, const std::string& measured) {
+  std::printf("%-58s %-22s (no goal)\n", figure.c_str(), measured.c_str());
+  std::fflush(stdout);
+}
+
 inline std::string Format(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
