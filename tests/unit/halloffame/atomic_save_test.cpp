@@ -31,15 +31,22 @@ TEST(AtomicSave, AKilledSaveLeavesTheOldOrTheNewFile) {
   const std::string small = SavedFile(false);
   const std::string large = SavedFile(true);
   VirtualMachine vm;
-  vm.InstallFile("astrion.hit", small);
   std::mt19937 random(42);
   int sawLarge = 0;
   constexpr int kKills = 150;
   for (int kill = 0; kill < kKills; ++kill) {
+    vm.InstallFile("astrion.hit", small);
     const std::string folder = vm.folder.Path().string();
     char* const arguments[] = {const_cast<char*>(HOF_SAVE_LOOP), const_cast<char*>(folder.c_str()), nullptr};
     pid_t child = 0;
     ASSERT_EQ(::posix_spawn(&child, HOF_SAVE_LOOP, nullptr, nullptr, arguments, environ), 0);
+    // The loop's first save writes the large table. Its start-up can take
+    // longer than the saves themselves (much longer in an instrumented
+    // build), so the random moment is counted from there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (vm.ReadFile("astrion.hit") != large && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
@@ -52,7 +59,7 @@ TEST(AtomicSave, AKilledSaveLeavesTheOldOrTheNewFile) {
     astrion::Run reader(vm.platform);
     ASSERT_FALSE(Load(reader).ended);
   }
-  // The loop got far enough to replace the file, so the kills hit real saves.
+  // The kills fell on both tables, so they hit real saves.
   EXPECT_GT(sawLarge, 0);
   EXPECT_LT(sawLarge, kKills);
 }
