@@ -79,9 +79,12 @@ TEST_F(ProgramTest, GameKeysStartNothingBeforeANameAndF1StartsASoloGameAfterIt) 
 TEST_F(ProgramTest, EscInTheTwoPlayerSetUpGoesStraightBackToTheMenu) {
   // No COM port at all: the port question takes no number, only ESC.
   EnterName("Anna");
-  keys.When(MenuShown()).Tap(scan::kF2);
-  keys.When(Showing(1, 1, "Ist dieser Rechner der Server")).Tap(scan::kEsc).Tap(scan::kJ);
-  keys.When(Showing(2, 2, "ber welchen ComPort")).Tap(scan::kDigit1).Tap(scan::kEsc);
+  // F2 and F3 both lead to the serial game's set-up.
+  for (const ScanCode gameKey : {scan::kF2, scan::kF3}) {
+    keys.When(MenuShown()).Tap(gameKey);
+    keys.When(Showing(1, 1, "Ist dieser Rechner der Server")).Tap(scan::kEsc).Tap(scan::kJ);
+    keys.When(Showing(2, 2, "ber welchen ComPort")).Tap(scan::kDigit1).Tap(scan::kEsc);
+  }
   // The menu follows at once: no game, no hall of fame waiting for ESC.
   keys.When(MenuShown()).Tap(scan::kEsc);
 
