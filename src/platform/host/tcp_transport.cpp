@@ -77,8 +77,14 @@ void TcpTransport::StartOnce() {
 
 void TcpTransport::Configure() {
   StartOnce();
-  std::lock_guard lock(receiveMutex_);
-  heldSize_ = 0;
+  {
+    std::lock_guard lock(receiveMutex_);
+    heldSize_ = 0;
+  }
+  std::lock_guard lock(outgoingMutex_);
+  outgoingSize_ = 0;
+  ++outgoingDiscards_;
+  outgoingSpace_.notify_all();
 }
 
 void TcpTransport::StartReceiving(std::function<void(std::uint8_t)> onByte) {
@@ -279,9 +285,11 @@ void TcpTransport::ReadFromPeer() {
 void TcpTransport::WriteToPeer() {
   std::array<std::uint8_t, kOutgoingCapacity> chunk{};
   std::size_t count = 0;
+  std::uint64_t discards = 0;
   {
     std::lock_guard lock(outgoingMutex_);
     count = outgoingSize_;
+    discards = outgoingDiscards_;
     std::memcpy(chunk.data(), outgoing_.data(), count);
   }
   const ssize_t sent = ::send(peerFd_, chunk.data(), count, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -290,6 +298,7 @@ void TcpTransport::WriteToPeer() {
     return;
   }
   std::lock_guard lock(outgoingMutex_);
+  if (discards != outgoingDiscards_) return;  // what was sent is gone from the queue already
   const auto done = static_cast<std::size_t>(sent);
   std::memmove(outgoing_.data(), outgoing_.data() + done, outgoingSize_ - done);
   outgoingSize_ -= done;

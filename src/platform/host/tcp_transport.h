@@ -5,7 +5,8 @@
 // Bytes sent while no peer is connected wait, up to kOutgoingCapacity, and go
 // out when one connects, so the two machines may start in either order. Bytes
 // that arrive while nobody receives are held, up to kHeldCapacity, for the
-// next receiver; Configure discards them, as a UART set up afresh would.
+// next receiver. Configure discards them, and the bytes not yet sent, as a
+// UART set up afresh would.
 #pragma once
 
 #include <array>
@@ -77,6 +78,9 @@ class TcpTransport final : public ByteTransport {
   std::condition_variable outgoingSpace_;
   std::array<std::uint8_t, kOutgoingCapacity> outgoing_{};
   std::size_t outgoingSize_ = 0;
+  // Counts the discards of Configure, so that a write in flight does not
+  // remove bytes queued after one.
+  std::uint64_t outgoingDiscards_ = 0;
 
   std::mutex receiveMutex_;
   std::function<void(std::uint8_t)> onByte_;

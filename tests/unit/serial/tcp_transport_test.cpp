@@ -167,6 +167,27 @@ TEST(TcpTransport, BytesSentBeforeThePeerIsThereArriveOnceItIs) {
   connector.StopReceiving();
 }
 
+// A set-up left before the peer came must not leave its role line waiting:
+// the next set-up configures the port afresh, and only its bytes go out.
+TEST(TcpTransport, ConfigureDiscardsBytesThatHaveNotGoneOutYet) {
+  const std::string port = FreePort();
+  TcpTransport connector(Role::kConnect, "127.0.0.1", port);
+  connector.Configure();
+  SendAll(connector, "server\n");
+  std::this_thread::sleep_for(50ms);
+  connector.Configure();
+  SendAll(connector, "server\n");
+
+  TcpTransport listener(Role::kListen, "127.0.0.1", port);
+  listener.Configure();
+  ByteCollector received;
+  listener.StartReceiving(received.Receiver());
+  EXPECT_EQ(received.WaitFor(7), Bytes("server\n"));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(received.Bytes(), Bytes("server\n"));
+  listener.StopReceiving();
+}
+
 TEST(TcpTransport, KeepsAtMostFourKibibytesForAPeerThatIsNotThereYet) {
   const std::string port = FreePort();
   TcpTransport connector(Role::kConnect, "127.0.0.1", port);
