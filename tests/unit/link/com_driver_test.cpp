@@ -200,26 +200,6 @@ TEST_F(LinkTest, APortWithoutATransportIsADeadLine) {
   EXPECT_EQ(Error(), com_error::kReceiveTimeout);
 }
 
-// A line that refuses the bytes of the given send calls (counted from 0).
-class RefusingLine final : public ByteTransport {
- public:
-  explicit RefusingLine(std::set<int> refused) : refused_(std::move(refused)) {}
-  void Configure() override {}
-  void StartReceiving(std::function<void(std::uint8_t)>) override {}
-  void StopReceiving() override {}
-  bool Send(std::uint8_t byte, Microseconds timeout) override {
-    EXPECT_EQ(timeout, kSendBound);
-    if (refused_.contains(calls_++)) return false;
-    sent.push_back(static_cast<char>(byte));
-    return true;
-  }
-  std::string sent;
-
- private:
-  std::set<int> refused_;
-  int calls_ = 0;
-};
-
 TEST_F(LinkTest, AWriteStopsAtTheByteTheLineRefuses) {
   RefusingLine line({2});
   vm.serial.Attach(2, &line);

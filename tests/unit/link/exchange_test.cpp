@@ -64,23 +64,7 @@ TEST_F(LinkTest, ARetriedLineSendsOnlyWhatTheLineDidNotTake) {
   };
   for (const RetryCase& c : cases) {
     SCOPED_TRACE(c.what);
-    class Line final : public ByteTransport {
-     public:
-      explicit Line(std::set<int> refused) : refused_(std::move(refused)) {}
-      void Configure() override {}
-      void StartReceiving(std::function<void(std::uint8_t)>) override {}
-      void StopReceiving() override {}
-      bool Send(std::uint8_t byte, Microseconds) override {
-        if (refused_.contains(calls_++)) return false;
-        sent.push_back(static_cast<char>(byte));
-        return true;
-      }
-      std::string sent;
-
-     private:
-      std::set<int> refused_;
-      int calls_ = 0;
-    } line(c.refusedCalls);
+    RefusingLine line(c.refusedCalls);
     vm.serial.Attach(2, &line);
     DetectComPorts(run);
     Open(2);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,27 @@
 #include "support/virtual_platform.h"
 
 namespace astrion {
+
+// A line that refuses the bytes of the given calls of Send (counted from 0)
+// and keeps the others, so a test sees what a retrying writer puts on the wire.
+class RefusingLine final : public ByteTransport {
+ public:
+  explicit RefusingLine(std::set<int> refused) : refused_(std::move(refused)) {}
+  void Configure() override {}
+  void StartReceiving(std::function<void(std::uint8_t)>) override {}
+  void StopReceiving() override {}
+  bool Send(std::uint8_t byte, Microseconds timeout) override {
+    EXPECT_EQ(timeout, kSendBound);
+    if (refused_.contains(calls_++)) return false;
+    sent.push_back(static_cast<char>(byte));
+    return true;
+  }
+  std::string sent;
+
+ private:
+  std::set<int> refused_;
+  int calls_ = 0;
+};
 
 class LinkTest : public ::testing::Test {
  protected:
