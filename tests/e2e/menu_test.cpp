@@ -74,7 +74,7 @@ TEST_P(MenuInTerminal, TitleMenuNameHelpAndFarewell) {
   Terminal t(Options().Kind(GetParam()));
   ASSERT_TRUE(WaitForMenu(t, kFirstMenu));
   if (GetParam() == TerminalKind::kKitty) {
-    EXPECT_EQ(t.KittyFlags(), 11);
+    EXPECT_EQ(t.KittyFlags(), 27);
   }
   ExpectTitle(t);
   ExpectItems(t, false);

@@ -18,10 +18,12 @@ namespace astrion {
 
 namespace {
 
-// Flags 1 (disambiguate), 2 (event types) and 8 (all keys as escape codes):
-// without 1 the keypad is ambiguous, without 8 modifiers alone and the
-// releases of Enter, Tab and ESC are not reported.
-constexpr std::string_view kPushKittyFlags = "\x1b[>11u";
+// Flags 1 (disambiguate), 2 (event types), 8 (all keys as escape codes) and
+// 16 (the text a key types): without 1 the keypad is ambiguous, without 8
+// modifiers alone and the releases of Enter, Tab and ESC are not reported,
+// and without 16 what Shift makes of a key other than a letter ("!", "_") is
+// unknown, since it depends on the keyboard's layout.
+constexpr std::string_view kPushKittyFlags = "\x1b[>27u";
 constexpr std::string_view kPopKittyFlags = "\x1b[<u";
 // A byte in the wake pipe that is no signal's number: the reader is to stop.
 constexpr unsigned char kStopByte = 0xFF;

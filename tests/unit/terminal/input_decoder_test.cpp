@@ -151,6 +151,7 @@ TEST(InputDecoderTest, KittyEventsBecomeWhatThePcSends) {
       {"keypad 0, Num Lock on", "\x1b[57399;129u", {82}, "0"},
       {"a press in the legacy form is a tap", "a", {30, Br(30)}, "a"},
       {"text given by the terminal wins", "\x1b[49;2;33u", {2}, "!"},
+      {"text after an empty modifier field", "\x1b[97;;97u\x1b[97;1:3u", {30, Br(30)}, "a"},
       {"an unknown functional key", "\x1b[57376u", {}, ""},
   };
   for (const Case& c : cases) {

@@ -157,7 +157,7 @@ TEST(TerminalFrontEndTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) 
   EXPECT_TRUE(Canonical(terminal.Slave()));
   ASSERT_TRUE(terminal.WaitForOutput("\x1b[?25h"));
   const std::string output = terminal.Output();
-  EXPECT_EQ(output.find("\x1b[>11u"), std::string::npos);
+  EXPECT_EQ(output.find("\x1b[>27u"), std::string::npos);
   EXPECT_EQ(output.find("\x1b[<u"), std::string::npos);
   // The cursor after the last text, column 10.
   EXPECT_NE(output.find("\x1b[1;10H\x1b[?25h"), std::string::npos);
@@ -184,7 +184,8 @@ TEST(TerminalFrontEndTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
   {
     TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
     frontEnd.Start();
-    ASSERT_TRUE(terminal.WaitForOutput("\x1b[>11u"));
+    // With the text a key types: a shifted symbol's character depends on the layout.
+    ASSERT_TRUE(terminal.WaitForOutput("\x1b[>27u"));
     Keyboard& keyboard = frontEnd.GetKeyboard();
     terminal.Type("\x1b[57442;5u");  // left Ctrl pressed
     EXPECT_EQ(ReadPortBytes(keyboard, 1), (std::vector<std::uint8_t>{29}));
