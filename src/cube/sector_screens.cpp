@@ -4,16 +4,12 @@
 
 #include "cube/cube.h"
 #include "platform/cp437.h"
+#include "platform/text_colours.h"
 
 namespace astrion {
 
 namespace {
 
-constexpr int kLightGrey = 7;
-constexpr int kYellow = 14;
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kBrown = 6;
 constexpr int kGridTopRow = 5;
 constexpr std::uint8_t kDownArrow = 25;
 
@@ -83,7 +79,7 @@ void DrawView(Run& run, int view) {
   screen.WriteNumber(PlaneOfView(view, cube.Cursor));
 
   const bool active = cube.ViewPlane == view;
-  if (active) screen.SetBackground(kBrown);
+  if (active) screen.SetBackground(colour::kBrown);
   for (int r = 0; r < kCubeEdge; ++r) {
     screen.MoveCursor(layout.originColumn, kGridTopRow + r);
     for (int c = 0; c < kCubeEdge; ++c) {
@@ -91,16 +87,16 @@ void DrawView(Run& run, int view) {
       if (c < kCubeEdge - 1) screen.WriteChar(' ');
     }
   }
-  if (active) screen.SetBackground(kBlack);
+  if (active) screen.SetBackground(colour::kBlack);
 
   const auto [cursorColumn, cursorRow] = CursorInView(view, cube.Cursor);
-  screen.SetTextColour(kYellow);
-  screen.SetBackground(kBlue);
+  screen.SetTextColour(colour::kYellow);
+  screen.SetBackground(colour::kBlue);
   screen.MoveCursor(layout.originColumn + 2 * cursorColumn, kGridTopRow + cursorRow);
   screen.WriteChar(Shown(cube, CellInView(view, cube.Cursor, cursorColumn, cursorRow)));
 
-  screen.SetTextColour(kLightGrey);
-  screen.SetBackground(kBlack);
+  screen.SetTextColour(colour::kLightGrey);
+  screen.SetBackground(colour::kBlack);
   WriteAt(screen, layout.columnLabelColumn, 15, layout.columnLabel);
   screen.MoveCursor(layout.rowLabelColumn, 9);
   screen.WriteChar(layout.rowLabel);
@@ -173,8 +169,8 @@ void DrawPeerStatus(Run& run) {
 
 void DrawSectorScreens(Run& run) {
   VideoMemory& screen = run.platform.screen;
-  screen.SetTextColour(kLightGrey);
-  screen.SetBackground(kBlack);
+  screen.SetTextColour(colour::kLightGrey);
+  screen.SetBackground(colour::kBlack);
   for (int view = 0; view < 3; ++view) DrawView(run, view);
   DrawLegend(screen);
   DrawOwnStatus(run);

@@ -5,15 +5,11 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/text_colours.h"
 
 namespace astrion {
 
 namespace {
-
-constexpr int kBlack = 0;
-constexpr int kCyan = 3;
-constexpr int kLightGrey = 7;
-constexpr int kLightGreyBlinking = 135;
 
 enum class ItemColour { kGame, kName, kAlways };
 
@@ -39,36 +35,36 @@ constexpr std::array<MenuItem, 8> kItems = {{
 constexpr int kNameColumn = 49;
 constexpr int kNameRow = 20;
 
-int ColourOf(ItemColour colour, bool nameEntered) {
-  switch (colour) {
+int ColourOf(ItemColour kind, bool nameEntered) {
+  switch (kind) {
     case ItemColour::kGame:
-      return nameEntered ? kLightGrey : kBlack;
+      return nameEntered ? colour::kLightGrey : colour::kBlack;
     case ItemColour::kName:
-      return nameEntered ? kLightGrey : kLightGreyBlinking;
+      return nameEntered ? colour::kLightGrey : colour::Blinking(colour::kLightGrey);
     case ItemColour::kAlways:
       break;
   }
-  return kLightGrey;
+  return colour::kLightGrey;
 }
 
 }  // namespace
 
 void DrawMainMenu(Run& run) {
   VideoMemory& screen = run.platform.screen;
-  screen.SetBackground(kBlack);
+  screen.SetBackground(colour::kBlack);
   for (const MenuItem& item : kItems) {
     screen.MoveCursor(item.column, item.row);
     screen.SetTextColour(ColourOf(item.colour, run.flow.NameEntered));
     screen.WriteText(item.text);
     if (item.colour == ItemColour::kName) {
       screen.MoveCursor(kNameColumn, kNameRow);
-      screen.SetTextColour(kCyan);
+      screen.SetTextColour(colour::kCyan);
       screen.WriteText(Cp437("["));
       screen.WriteText(run.flow.PlayerName);
       screen.WriteText(Cp437("]"));
     }
   }
-  screen.SetTextColour(kLightGrey);
+  screen.SetTextColour(colour::kLightGrey);
 }
 
 }  // namespace astrion

@@ -6,15 +6,12 @@
 #include "halloffame/hall_of_fame.h"
 #include "link/link.h"
 #include "platform/cp437.h"
+#include "platform/text_colours.h"
 
 namespace astrion {
 
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kRed = 4;
-constexpr int kLightGrey = 7;
-constexpr int kWhite = 15;
 constexpr std::int16_t kShipsPerGame = 15;
 // The banners stand this long, and so does the layout transfer's result.
 constexpr std::uint32_t kBannerMs = 2000;
@@ -55,22 +52,22 @@ bool SetUp(Run& run) {
 
 void DrawGameScreen(Run& run) {
   VideoMemory& screen = run.platform.screen;
-  screen.SetTextColour(kLightGrey);
-  screen.SetBackground(kBlack);
+  screen.SetTextColour(colour::kLightGrey);
+  screen.SetBackground(colour::kBlack);
   screen.ClearScreen();
-  screen.SetTextColour(kWhite);
-  screen.SetBackground(kRed);
+  screen.SetTextColour(colour::kWhite);
+  screen.SetBackground(colour::kRed);
   screen.MoveCursor(1, 1);
   screen.WriteText(kHeaderLine);
-  screen.SetTextColour(kLightGrey);
-  screen.SetBackground(kBlack);
+  screen.SetTextColour(colour::kLightGrey);
+  screen.SetBackground(colour::kBlack);
   DrawSectorScreens(run);
 }
 
 void ShowBanner(Run& run, const Banner& banner) {
   VideoMemory& screen = run.platform.screen;
-  screen.SetTextColour(kLightGrey);
-  screen.SetBackground(kBlack);
+  screen.SetTextColour(colour::kLightGrey);
+  screen.SetBackground(colour::kBlack);
   screen.ClearScreen();
   int row = banner.firstRow;
   for (const std::string_view text : banner.rows) {

@@ -1,6 +1,7 @@
 // The hall-of-fame screen: title, headings, 20 rows and the way back.
 #include "halloffame/hall_of_fame.h"
 #include "platform/cp437.h"
+#include "platform/text_colours.h"
 
 namespace astrion {
 
@@ -28,9 +29,6 @@ constexpr int kMovesColumn = 38;
 constexpr int kProgressColumn = 45;
 constexpr int kDateColumn = 53;
 
-constexpr int kLightGrey = 7;
-constexpr int kBlinkingLightGrey = 135;
-
 // One blank for each bound the value is below: numbers right-aligned.
 void WritePadded(VideoMemory& screen, std::int32_t value, std::initializer_list<std::int32_t> bounds) {
   for (const std::int32_t bound : bounds) {
@@ -44,13 +42,13 @@ void WritePadded(VideoMemory& screen, std::int32_t value, std::initializer_list<
 void ShowHallOfFame(Run& run) {
   VideoMemory& screen = run.platform.screen;
   screen.ClearScreen();
-  screen.SetTextColour(15);
-  screen.SetBackground(4);
+  screen.SetTextColour(colour::kWhite);
+  screen.SetBackground(colour::kRed);
   screen.MoveCursor(kBannerColumn, 1);
   screen.WriteText(kTitle);
 
-  screen.SetTextColour(kLightGrey);
-  screen.SetBackground(0);
+  screen.SetTextColour(colour::kLightGrey);
+  screen.SetBackground(colour::kBlack);
   for (const Heading& heading : kHeadings) {
     screen.MoveCursor(heading.column, 3);
     screen.WriteText(heading.text);
@@ -60,7 +58,7 @@ void ShowHallOfFame(Run& run) {
     const HofEntry& entry = run.hof.HallOfFame[static_cast<std::size_t>(i - 1)];
     const int row = i + kFirstRow - 1;
     const bool highlighted = i == run.hof.HofHighlight;
-    if (highlighted) screen.SetTextColour(kBlinkingLightGrey);
+    if (highlighted) screen.SetTextColour(colour::Blinking(colour::kLightGrey));
     screen.MoveCursor(kPositionColumn, row);
     if (i < 10) screen.WriteChar(' ');
     screen.WriteNumber(i);
@@ -74,11 +72,11 @@ void ShowHallOfFame(Run& run) {
     screen.WriteText(std::string_view(" %"));
     screen.MoveCursor(kDateColumn, row);
     screen.WriteText(entry.HofDate);
-    if (highlighted) screen.SetTextColour(kLightGrey);
+    if (highlighted) screen.SetTextColour(colour::kLightGrey);
   }
 
-  screen.SetTextColour(kLightGrey);
-  screen.SetBackground(0);
+  screen.SetTextColour(colour::kLightGrey);
+  screen.SetBackground(colour::kBlack);
   screen.MoveCursor(kBannerColumn, 25);
   screen.WriteText(kFooter);
 }

@@ -5,18 +5,14 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/text_colours.h"
 #include "screens/typed_screen.h"
 
 namespace astrion {
 
-namespace credits_colours {
-inline constexpr int kLightGrey = 7;
-inline constexpr int kYellow = 14;
-}  // namespace credits_colours
-
 // clang-format off
 inline constexpr std::array<TypedLine, 12> kCreditsLines = [] {
-  using namespace credits_colours;
+  using namespace colour;
   return std::array<TypedLine, 12>{{
     {1, kYellow, Cp437("                                   ASTRION Vuvav 3O")},
     {2, kYellow, Cp437("                                   Version 1.04")},

@@ -4,25 +4,18 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/text_colours.h"
 #include "screens/typed_screen.h"
 
 namespace astrion {
 
-namespace help_colours {
-inline constexpr int kGreen = 2;
-inline constexpr int kLightGrey = 7;
-inline constexpr int kYellow = 14;
-inline constexpr int kGreenBlinking = 130;
-inline constexpr int kRedBlinking = 132;
-}  // namespace help_colours
-
 // clang-format off
 inline constexpr std::array<TypedLine, 25> kHelpLines = [] {
-  using namespace help_colours;
+  using namespace colour;
   return std::array<TypedLine, 25>{{
-    {1, kRedBlinking, Cp437("An die Bodenkontrollstation ASTRION -stop- 15 Raumschiffe im Weltall vermißt")},
-    {2, kRedBlinking, Cp437("-stop- Seit 48 Stunden kein Funkkontakt -stop- Alarmstufe ROT -stop- Suchaktion")},
-    {3, kRedBlinking, Cp437("im beta-Quadranten gestartet.")},
+    {1, Blinking(kRed), Cp437("An die Bodenkontrollstation ASTRION -stop- 15 Raumschiffe im Weltall vermißt")},
+    {2, Blinking(kRed), Cp437("-stop- Seit 48 Stunden kein Funkkontakt -stop- Alarmstufe ROT -stop- Suchaktion")},
+    {3, Blinking(kRed), Cp437("im beta-Quadranten gestartet.")},
     {4, kYellow, Cp437("Unter den Mitarbeitern der Bodenkontrollstation Astrion herrscht fieberhafte")},
     {5, kYellow, Cp437("Spannung: nur durch Konzentration, genaues Registrieren eingefangener Funksprü-")},
     {6, kYellow, Cp437("che und durch logische Schlußfolgerungen kann die Suchaktion erfolgreich verlau-")},
@@ -41,8 +34,8 @@ inline constexpr std::array<TypedLine, 25> kHelpLines = [] {
     {19, kGreen, Cp437("<STRG>. Positionen, von denen sie sicher wissen, daß sich dort kein Raumschiff")},
     {20, kGreen, Cp437("befinden kann, können sie mit einem Marker <ALT> kenntlich machen. Mit <ESC> ge-")},
     {21, kGreen, Cp437("langen sie wieder ins Hauptmenu.")},
-    {22, kGreenBlinking, Cp437("ACHTUNG: Raumschiffe, die sich im Funkschatten, d.h. auf demselben Suchstrahl,")},
-    {23, kGreenBlinking, Cp437("eines anderen Raumschiffes befinden, können von den Bojen nicht geortet werden.")},
+    {22, Blinking(kGreen), Cp437("ACHTUNG: Raumschiffe, die sich im Funkschatten, d.h. auf demselben Suchstrahl,")},
+    {23, Blinking(kGreen), Cp437("eines anderen Raumschiffes befinden, können von den Bojen nicht geortet werden.")},
     {24, kLightGrey, Cp437(" ")},
     {25, kLightGrey, Cp437("                            mit <ESC> zum Hauptmenu")},
   }};

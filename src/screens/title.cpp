@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/text_colours.h"
 #include "screens/logo.h"
 #include "screens/screens.h"
 #include "screens/sound_cue.h"
@@ -10,11 +11,6 @@
 namespace astrion {
 
 namespace {
-
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
-constexpr int kWhiteBlinking = 143;
-constexpr int kRed = 4;
 
 constexpr std::string_view kLeftWord = "tremix";
 constexpr std::string_view kRightWord = "quintbyte";
@@ -46,7 +42,7 @@ void SlideInMakersWords(VideoMemory& screen, SoundCue& sound) {
 }
 
 void AssembleLogo(Run& run, SoundCue& sound) {
-  run.platform.screen.SetTextColour(kYellow);
+  run.platform.screen.SetTextColour(colour::kYellow);
   for (int x = 1; x <= kLogoHomeColumn; ++x) {
     sound.Tone(10 * x + 50);
     DrawLogo(run, x, 10);
@@ -65,8 +61,8 @@ void AssembleLogo(Run& run, SoundCue& sound) {
 
 // Leaves the red background in force; the menu sets black again.
 void RunInSubtitle(VideoMemory& screen, SoundCue& sound) {
-  screen.SetTextColour(kWhiteBlinking);
-  screen.SetBackground(kRed);
+  screen.SetTextColour(colour::Blinking(colour::kWhite));
+  screen.SetBackground(colour::kRed);
   for (int x = 72; x >= kSubtitleColumn; --x) {
     sound.Tone(2 * x + 50);
     WriteAt(screen, x, kSubtitleRow, kSubtitle);
@@ -88,7 +84,7 @@ void ShowTitle(Run& run) {
   VideoMemory& screen = run.platform.screen;
   SoundCue sound(run.platform, run.flow.TitleFirstTime);
   screen.ClearScreen();
-  screen.SetTextColour(kWhite);
+  screen.SetTextColour(colour::kWhite);
   SlideInMakersWords(screen, sound);
   AssembleLogo(run, sound);
   RunInSubtitle(screen, sound);

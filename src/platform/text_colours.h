@@ -1,0 +1,26 @@
+// The PC's 16 text colours by their CGA numbers; the first eight are also the
+// background colours. A text colour plus 128 is the same colour blinking.
+#pragma once
+
+namespace astrion::colour {
+
+inline constexpr int kBlack = 0;
+inline constexpr int kBlue = 1;
+inline constexpr int kGreen = 2;
+inline constexpr int kCyan = 3;
+inline constexpr int kRed = 4;
+inline constexpr int kMagenta = 5;
+inline constexpr int kBrown = 6;
+inline constexpr int kLightGrey = 7;
+inline constexpr int kDarkGrey = 8;
+inline constexpr int kLightBlue = 9;
+inline constexpr int kLightGreen = 10;
+inline constexpr int kLightCyan = 11;
+inline constexpr int kLightRed = 12;
+inline constexpr int kLightMagenta = 13;
+inline constexpr int kYellow = 14;
+inline constexpr int kWhite = 15;
+
+constexpr int Blinking(int textColour) { return textColour + 128; }
+
+}  // namespace astrion::colour
