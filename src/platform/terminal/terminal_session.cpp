@@ -42,8 +42,9 @@ void WriteAll(int fd, std::string_view bytes) {
 }
 
 // Raw input and output, but the terminal's Ctrl+C and Ctrl+\ still signal:
-// a player expects them to end the program. Ctrl+Z would stop it with the
-// terminal in our modes, so it is switched off.
+// a player expects them to end the program. (A kitty-protocol terminal sends
+// them as key events instead, so there only ESC leaves.) Ctrl+Z would stop
+// it with the terminal in our modes, so it is switched off.
 termios GameModes(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
