@@ -26,6 +26,9 @@ class InputSink {
   virtual ~InputSink() = default;
   virtual void PortByte(std::uint8_t byte) = 0;
   virtual void Key(Keystroke keystroke) = 0;
+  // A key that stands for a signal (Ctrl+C: SIGINT, Ctrl+\: SIGQUIT, Ctrl+Z:
+  // SIGTSTP), where the terminal reports it as a key instead of signalling.
+  virtual void Signal(int /*signal*/) {}
 };
 
 class InputDecoder {
@@ -36,6 +39,9 @@ class InputDecoder {
 
   // Kitty's event types are in force: a sequence without one is a press.
   void SetKittyEvents(bool on) { kittyEvents_ = on; }
+  // Bytes 0x80..0xFF outside sequences are characters of this single-byte
+  // set (null: UTF-8). The table must outlive the decoder's use of it.
+  void SetSingleByteCharacters(const std::array<char32_t, 128>* table) { singleByte_ = table; }
   bool KittyEvents() const { return kittyEvents_; }
 
   // Bytes that arrived at `at` (monotonic time).
@@ -60,6 +66,7 @@ class InputDecoder {
   void Reset();
 
   bool kittyEvents_ = false;
+  const std::array<char32_t, 128>* singleByte_ = nullptr;
   State state_ = State::kGround;
   Microseconds escapeAt_{0};
   // ESC before a key: Alt held in a legacy terminal. The key counts, its

@@ -5,12 +5,15 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <span>
+#include <string>
 
+#include "platform/terminal/terminal_facts.h"
 #include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_signals.h"
 
@@ -32,6 +35,15 @@ Microseconds MonotonicNow() {
   return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
+TerminalSession::TimePoint FromMonotonic(Microseconds at) {
+  return TerminalSession::TimePoint(std::chrono::duration_cast<std::chrono::steady_clock::duration>(at));
+}
+
+// The xterm window operation that sets the size in characters.
+std::string SizeRequest(int columns, int rows) {
+  return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+}
+
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -41,10 +53,10 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-// Raw input and output, but the terminal's Ctrl+C and Ctrl+\ still signal:
-// a player expects them to end the program. (A kitty-protocol terminal sends
-// them as key events instead, so there only ESC leaves.) Ctrl+Z would stop
-// it with the terminal in our modes, so it is switched off.
+// Raw input and output, but the terminal's Ctrl+C, Ctrl+\ and Ctrl+Z still
+// signal: a player expects them to end or suspend the program. (A
+// kitty-protocol terminal sends them as key events instead; the decoder
+// turns those into the same signals.)
 termios GameModes(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -52,7 +64,6 @@ termios GameModes(termios modes) {
   modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
   return modes;
 }
 
@@ -62,8 +73,7 @@ TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, int inputFd
     : screen_(screen),
       end_(end),
       inputFd_(inputFd),
-      outputFd_(outputFd),
-      renderer_(ColourModeFromColorTerm(std::getenv("COLORTERM"))) {}
+      outputFd_(outputFd) {}
 
 TerminalSession::~TerminalSession() { Restore(); }
 
@@ -77,6 +87,7 @@ void TerminalSession::Start() {
     const termios modes = GameModes(savedTermios_);
     ::tcsetattr(inputFd_, TCSAFLUSH, &modes);
   }
+  encoding_ = GlyphEncoding::FromLocale();
 
   // Does the terminal speak the kitty keyboard protocol, and does it have
   // synchronized updates?
@@ -95,6 +106,10 @@ void TerminalSession::Start() {
     if (count <= 0) break;
     probe.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)));
   }
+  TerminalReport report = ReportFromEnvironment();
+  report.version = probe.Version();
+  renderer_ = Renderer(DecideTerminalFacts(report));
+  renderer_.SetGlyphEncoding(encoding_);
   renderer_.SetSynchronizedUpdates(probe.SynchronizedUpdates());
   if (probe.KittyAnswered()) {
     WriteToTerminal(kPushKittyFlags);
@@ -103,11 +118,14 @@ void TerminalSession::Start() {
   {
     std::lock_guard lock(mutex_);
     decoder_.SetKittyEvents(kittyPushed_);
+    decoder_.SetSingleByteCharacters(encoding_.SingleByte());
     const std::string typed = probe.TakeInput();
     decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()), MonotonicNow(),
-                  queues_);
+                  gate_);
+    TakeSignalKeyLocked();
   }
 
+  RequestSize();
   UpdateTerminalSize();
   {
     // The reader holds off every signal, so that they reach the main flow,
@@ -134,14 +152,57 @@ void TerminalSession::StopReader() {
   reader_.join();
 }
 
-void TerminalSession::Restore() {
+void TerminalSession::RequestSize() {
+  winsize size{};
+  if (::ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return;
+  if (size.ws_col >= kWantedColumns && size.ws_row >= kWantedRows) return;
+  oldColumns_ = size.ws_col;
+  oldRows_ = size.ws_row;
+  WriteToTerminal(SizeRequest(std::max(oldColumns_, kWantedColumns), std::max(oldRows_, kWantedRows)));
+  // A terminal that grants it does so at once; the first frame waits for that
+  // rather than flashing the size notice.
+  const TimePoint giveUp = std::chrono::steady_clock::now() + kResizeWait;
+  while (std::chrono::steady_clock::now() < giveUp) {
+    if (::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col >= kWantedColumns && size.ws_row >= kWantedRows) {
+      return;
+    }
+    ::poll(nullptr, 0, 5);
+  }
+}
+
+void TerminalSession::EnterGameModes() {
+  if (!haveTermios_) return;
+  const termios modes = GameModes(savedTermios_);
+  ::tcsetattr(inputFd_, TCSADRAIN, &modes);
+}
+
+void TerminalSession::Suspend() {
+  if (!started_ || restored_) return;
+  {
+    terminal_signals::HeldSignals hold;
+    WriteToTerminal(RestoreBytes(Renderer::End::kBelowLastRow));
+  }
+  if (haveTermios_) ::tcsetattr(inputFd_, TCSADRAIN, &savedTermios_);
+  terminal_signals::StopThisProcess();
+  // Continued: the terminal is ours again, as at the start.
+  EnterGameModes();
+  if (kittyPushed_) WriteToTerminal(kPushKittyFlags);
+  oldColumns_ = oldRows_ = 0;
+  RequestSize();
+  UpdateTerminalSize();
+  renderer_.Invalidate();
+  presentedOnce_ = false;
+  Present();
+}
+
+void TerminalSession::Restore(Renderer::End end) {
   if (!started_ || restored_) return;
   Present();  // the last screen stays in the terminal
   restored_ = true;
   StopReader();
   {
     terminal_signals::HeldSignals hold;
-    WriteToTerminal(RestoreBytes());
+    WriteToTerminal(RestoreBytes(end));
   }
   if (haveTermios_) ::tcsetattr(inputFd_, TCSADRAIN, &savedTermios_);
   terminal_signals::Uninstall();
@@ -151,15 +212,16 @@ void TerminalSession::Restore() {
   }
 }
 
-std::string TerminalSession::RestoreBytes() const {
+std::string TerminalSession::RestoreBytes(Renderer::End end) const {
   std::string bytes;
   if (kittyPushed_) bytes += kPopKittyFlags;
-  Renderer::AppendRestore(screen_, bytes);
+  renderer_.AppendRestore(screen_, end, bytes);
+  if (oldColumns_ > 0) bytes += SizeRequest(oldColumns_, oldRows_);
   return bytes;
 }
 
 void TerminalSession::UpdateCrashRestore() {
-  std::string bytes = RestoreBytes();
+  std::string bytes = RestoreBytes(Renderer::End::kBelowLastRow);
   terminal_signals::SetCrashRestore(bytes);
 }
 
@@ -172,6 +234,8 @@ void TerminalSession::UpdateTerminalSize() {
   } else {
     renderer_.SetTerminalSize(0, 0);
   }
+  std::lock_guard lock(mutex_);
+  gate_.SetOpen(!renderer_.TooSmall());
 }
 
 void TerminalSession::Present() {
@@ -183,9 +247,10 @@ void TerminalSession::Present() {
     repaint = true;
   }
   const std::uint64_t revision = screen_.Revision();
-  if (!repaint && presentedOnce_ && revision == presentedRevision_) return;
+  const Microseconds now = MonotonicNow();
+  if (!repaint && presentedOnce_ && revision == presentedRevision_ && !renderer_.BlinkDue(now)) return;
   frame_.clear();
-  renderer_.Frame(screen_, frame_);
+  renderer_.Frame(screen_, frame_, now);
   presentedRevision_ = revision;
   presentedOnce_ = true;
   if (frame_.empty()) return;
@@ -194,7 +259,31 @@ void TerminalSession::Present() {
   UpdateCrashRestore();
 }
 
+std::optional<TerminalSession::TimePoint> TerminalSession::NextPresentTime() const {
+  if (!started_ || restored_) return std::nullopt;
+  const auto flip = renderer_.NextBlinkFlip(MonotonicNow());
+  if (!flip) return std::nullopt;
+  return FromMonotonic(*flip);
+}
+
+std::optional<TerminalSession::TimePoint> TerminalSession::WakeTime(std::optional<TimePoint> deadline) const {
+  const auto frame = NextPresentTime();
+  if (!frame) return deadline;
+  if (!deadline) return frame;
+  return std::min(*frame, *deadline);
+}
+
+void TerminalSession::TakeSignalKeyLocked() {
+  const int signal = gate_.TakeSignal();
+  if (signal == SIGTSTP) {
+    suspend_ = true;
+  } else if (signal != 0 && endSignal_.load() == 0) {
+    endSignal_ = signal;
+  }
+}
+
 void TerminalSession::CheckForEnd() {
+  if (suspend_.exchange(false)) Suspend();
   const int signal = endSignal_.exchange(0);
   if (signal != 0) end_.EndProgram(128 + signal);
 }
@@ -225,6 +314,8 @@ void TerminalSession::ReadInput() {
         std::lock_guard lock(mutex_);
         if (signal == SIGWINCH) {
           resized_ = true;
+        } else if (signal == SIGTSTP) {
+          suspend_ = true;
         } else if (endSignal_.load() == 0) {
           endSignal_ = signal;
         }
@@ -236,7 +327,8 @@ void TerminalSession::ReadInput() {
     if ((watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       const ssize_t count = ::read(inputFd_, bytes.data(), bytes.size());
       if (count > 0) {
-        decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)), now, queues_);
+        decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)), now, gate_);
+        TakeSignalKeyLocked();
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         // The terminal hung up: end as after SIGHUP, instead of waiting for
         // keys that can never come.
@@ -244,7 +336,7 @@ void TerminalSession::ReadInput() {
         if (endSignal_.load() == 0) endSignal_ = SIGHUP;
       }
     }
-    decoder_.Expire(now, queues_);
+    decoder_.Expire(now, gate_);
     changed_.notify_all();
   }
 }
@@ -258,8 +350,8 @@ bool TerminalSession::WaitForInput(const std::function<bool(InputQueues&)>& read
     if (readyLocked(queues_)) return true;
     if (NeedsAttention()) continue;
     const auto woken = [&] { return readyLocked(queues_) || NeedsAttention(); };
-    if (deadline) {
-      if (!changed_.wait_until(lock, *deadline, woken)) return false;
+    if (const auto wakeAt = WakeTime(deadline)) {
+      if (!changed_.wait_until(lock, *wakeAt, woken) && deadline && *wakeAt == *deadline) return false;
     } else {
       changed_.wait(lock, woken);
     }
@@ -278,8 +370,8 @@ bool TerminalSession::WaitForWake(const std::function<bool()>& ready, std::optio
     if (ready()) return true;
     std::unique_lock lock(mutex_);
     const auto woken = [&] { return wakeCount_ != seen || NeedsAttention(); };
-    if (deadline) {
-      if (!changed_.wait_until(lock, *deadline, woken)) return false;
+    if (const auto wakeAt = WakeTime(deadline)) {
+      if (!changed_.wait_until(lock, *wakeAt, woken) && deadline && *wakeAt == *deadline) return false;
     } else {
       changed_.wait(lock, woken);
     }

@@ -17,6 +17,7 @@
 #include "platform/end_chain.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/input_queues.h"
+#include "platform/terminal/key_gate.h"
 #include "platform/terminal/renderer.h"
 #include "platform/video_memory.h"
 
@@ -34,14 +35,25 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
+  // A terminal smaller than this is asked to become this size.
+  static constexpr int kWantedColumns = VideoMemory::kColumns;
+  static constexpr int kWantedRows = VideoMemory::kRows;
+  // How long the terminal may take to act on that request.
+  static constexpr std::chrono::milliseconds kResizeWait{150};
+
   void Start();
-  void Restore();
+  // The last screen stays; the prompt that follows starts on a fresh line.
+  void Restore(Renderer::End end = Renderer::End::kAfterCursor);
   bool Kitty() const { return kittyPushed_; }
 
-  // Main flow only. Writes a frame when video memory changed or the terminal
-  // was resized.
+  // Main flow only. Writes a frame when video memory changed, the terminal
+  // was resized or the blinking cells' phase flipped.
   void Present();
-  // Ends the program when a signal asked for it since the last look.
+  // When a frame is next due with video memory unchanged (a blink phase
+  // flip), for waits to wake then; nothing when none is.
+  std::optional<TimePoint> NextPresentTime() const;
+  // Ends the program when a signal asked for it since the last look, and
+  // suspends it for Ctrl+Z.
   void CheckForEnd();
 
   // Main flow: presents, then waits until `readyLocked()` (tested with the
@@ -61,10 +73,17 @@ class TerminalSession {
  private:
   void ReadInput();
   void UpdateTerminalSize();
-  bool NeedsAttention() const { return endSignal_.load() != 0 || resized_.load(); }
+  void RequestSize();
+  void EnterGameModes();
+  void Suspend();
+  // Acts on a key that stood for a signal; the queues' lock is held.
+  void TakeSignalKeyLocked();
+  // The earlier of `deadline` and the next frame due.
+  std::optional<TimePoint> WakeTime(std::optional<TimePoint> deadline) const;
+  bool NeedsAttention() const { return endSignal_.load() != 0 || resized_.load() || suspend_.load(); }
   void WriteToTerminal(std::string_view bytes);
   void UpdateCrashRestore();
-  std::string RestoreBytes() const;
+  std::string RestoreBytes(Renderer::End end) const;
   void StopReader();
 
   VideoMemory& screen_;
@@ -77,6 +96,10 @@ class TerminalSession {
   termios savedTermios_{};
   bool kittyPushed_ = false;
   int wakePipe_[2] = {-1, -1};
+  // The size the terminal had before it was asked for 80 x 25 (0: not asked).
+  int oldColumns_ = 0;
+  int oldRows_ = 0;
+  GlyphEncoding encoding_;
 
   // Main flow only.
   Renderer renderer_;
@@ -89,8 +112,10 @@ class TerminalSession {
   std::condition_variable changed_;
   InputQueues queues_;
   InputDecoder decoder_;
+  KeyGate gate_{queues_};
   std::uint64_t wakeCount_ = 0;
   std::atomic<int> endSignal_{0};
+  std::atomic<bool> suspend_{false};
   std::atomic<bool> resized_{false};
   std::atomic<bool> stopReader_{false};
   std::thread reader_;

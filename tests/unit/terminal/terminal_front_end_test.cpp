@@ -155,12 +155,12 @@ TEST(TerminalFrontEndTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) 
   frontEnd.Restore();
   frontEnd.Restore();
   EXPECT_TRUE(Canonical(terminal.Slave()));
-  ASSERT_TRUE(terminal.WaitForOutput("\x1b[?25h"));
+  ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
   const std::string output = terminal.Output();
   EXPECT_EQ(output.find("\x1b[>27u"), std::string::npos);
   EXPECT_EQ(output.find("\x1b[<u"), std::string::npos);
-  // The cursor after the last text, column 10.
-  EXPECT_NE(output.find("\x1b[1;10H\x1b[?25h"), std::string::npos);
+  // A fresh line after the last text, which ends in column 10.
+  EXPECT_NE(output.find("\x1b[0m\x1b[1;10H\r\n\x1b[?25h"), std::string::npos);
 }
 
 TEST(TerminalFrontEndTest, SilentTerminalIsLegacyAfter200Ms) {
@@ -367,10 +367,11 @@ TEST(TerminalFrontEndTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
   EXPECT_TRUE(Canonical(terminal.Slave()));
-  ASSERT_TRUE(terminal.WaitForOutput("\x1b[?25h"));
+  ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
   const std::string output = terminal.Output();
   EXPECT_NE(output.find("\x1b[<u"), std::string::npos);
-  EXPECT_NE(output.find("\x1b[1;7H\x1b[?25h"), std::string::npos);
+  // Below the last row written, on a fresh line.
+  EXPECT_NE(output.find("\x1b[0m\x1b[H\r\n\x1b[?25h"), std::string::npos);
 }
 
 }  // namespace
