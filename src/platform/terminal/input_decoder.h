@@ -16,20 +16,11 @@
 #include <span>
 
 #include "platform/clock.h"
+#include "platform/host/input_sink.h"
 #include "platform/keyboard.h"
 #include "platform/terminal/key_table.h"
 
 namespace astrion {
-
-class InputSink {
- public:
-  virtual ~InputSink() = default;
-  virtual void PortByte(std::uint8_t byte) = 0;
-  virtual void Key(Keystroke keystroke) = 0;
-  // A key that stands for a signal (Ctrl+C: SIGINT, Ctrl+\: SIGQUIT, Ctrl+Z:
-  // SIGTSTP), where the terminal reports it as a key instead of signalling.
-  virtual void Signal(int /*signal*/) {}
-};
 
 class InputDecoder {
  public:

@@ -4,15 +4,14 @@
 // signals for the session to act on.
 #pragma once
 
-#include "platform/terminal/input_decoder.h"
+#include "platform/host/input_sink.h"
 
 namespace astrion {
 
 class KeyGate final : public InputSink {
  public:
-  explicit KeyGate(InputSink& next) : next_(next) {}
+  KeyGate(InputSink& next, bool open) : next_(next), open_(open) {}
 
-  void SetOpen(bool open) { open_ = open; }
   void PortByte(std::uint8_t byte) override {
     if (open_) next_.PortByte(byte);
   }
@@ -22,16 +21,12 @@ class KeyGate final : public InputSink {
   void Signal(int signal) override {
     if (signal_ == 0) signal_ = signal;
   }
-  // The first signal key since the last call, or 0.
-  int TakeSignal() {
-    const int signal = signal_;
-    signal_ = 0;
-    return signal;
-  }
+  // The first signal key that came through, or 0.
+  int SignalKey() const { return signal_; }
 
  private:
   InputSink& next_;
-  bool open_ = true;
+  bool open_;
   int signal_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "platform/terminal/key_gate.h"
 #include "platform/terminal/terminal_facts.h"
 #include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_signals.h"
@@ -33,10 +34,6 @@ constexpr unsigned char kStopByte = 0xFF;
 
 Microseconds MonotonicNow() {
   return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now().time_since_epoch());
-}
-
-TerminalSession::TimePoint FromMonotonic(Microseconds at) {
-  return TerminalSession::TimePoint(std::chrono::duration_cast<std::chrono::steady_clock::duration>(at));
 }
 
 // The xterm window operation that sets the size in characters.
@@ -69,9 +66,10 @@ termios GameModes(termios modes) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, int inputFd, int outputFd)
+TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, HostInput& input, int inputFd, int outputFd)
     : screen_(screen),
       end_(end),
+      input_(input),
       inputFd_(inputFd),
       outputFd_(outputFd) {}
 
@@ -115,15 +113,17 @@ void TerminalSession::Start() {
     WriteToTerminal(kPushKittyFlags);
     kittyPushed_ = true;
   }
-  {
-    std::lock_guard lock(mutex_);
-    decoder_.SetKittyEvents(kittyPushed_);
-    decoder_.SetSingleByteCharacters(encoding_.SingleByte());
-    const std::string typed = probe.TakeInput();
+  decoder_.SetKittyEvents(kittyPushed_);
+  decoder_.SetSingleByteCharacters(encoding_.SingleByte());
+  const std::string typed = probe.TakeInput();
+  int signalKey = 0;
+  input_.Deliver([&](InputQueues& queues) {
+    KeyGate gate(queues, true);
     decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()), MonotonicNow(),
-                  gate_);
-    TakeSignalKeyLocked();
-  }
+                  gate);
+    signalKey = gate.SignalKey();
+  });
+  SignalKey(signalKey);
 
   RequestSize();
   UpdateTerminalSize();
@@ -234,8 +234,7 @@ void TerminalSession::UpdateTerminalSize() {
   } else {
     renderer_.SetTerminalSize(0, 0);
   }
-  std::lock_guard lock(mutex_);
-  gate_.SetOpen(!renderer_.TooSmall());
+  keysOpen_ = !renderer_.TooSmall();
 }
 
 void TerminalSession::Present() {
@@ -259,27 +258,18 @@ void TerminalSession::Present() {
   UpdateCrashRestore();
 }
 
-std::optional<TerminalSession::TimePoint> TerminalSession::NextPresentTime() const {
+std::optional<Microseconds> TerminalSession::NextBlinkFlip() {
   if (!started_ || restored_) return std::nullopt;
-  const auto flip = renderer_.NextBlinkFlip(MonotonicNow());
-  if (!flip) return std::nullopt;
-  return FromMonotonic(*flip);
+  return renderer_.NextBlinkFlip(MonotonicNow());
 }
 
-std::optional<TerminalSession::TimePoint> TerminalSession::WakeTime(std::optional<TimePoint> deadline) const {
-  const auto frame = NextPresentTime();
-  if (!frame) return deadline;
-  if (!deadline) return frame;
-  return std::min(*frame, *deadline);
-}
-
-void TerminalSession::TakeSignalKeyLocked() {
-  const int signal = gate_.TakeSignal();
+void TerminalSession::SignalKey(int signal) {
   if (signal == SIGTSTP) {
     suspend_ = true;
   } else if (signal != 0 && endSignal_.load() == 0) {
     endSignal_ = signal;
   }
+  if (signal != 0) input_.Wake();
 }
 
 void TerminalSession::CheckForEnd() {
@@ -293,12 +283,9 @@ void TerminalSession::ReadInput() {
   std::array<std::uint8_t, 512> bytes{};
   while (!stopReader_) {
     int timeoutMs = -1;
-    {
-      std::lock_guard lock(mutex_);
-      if (const auto deadline = decoder_.Deadline()) {
-        const auto left = *deadline - MonotonicNow();
-        timeoutMs = left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
-      }
+    if (const auto deadline = decoder_.Deadline()) {
+      const auto left = *deadline - MonotonicNow();
+      timeoutMs = left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
     }
     std::array<pollfd, 2> watched{{{wakePipe_[0], POLLIN, 0}, {inputOpen ? inputFd_ : -1, POLLIN, 0}}};
     const int ready = ::poll(watched.data(), watched.size(), timeoutMs);
@@ -311,7 +298,6 @@ void TerminalSession::ReadInput() {
       for (ssize_t i = 0; i < count; ++i) {
         const int signal = signals[static_cast<std::size_t>(i)];
         if (signal == kStopByte) return;
-        std::lock_guard lock(mutex_);
         if (signal == SIGWINCH) {
           resized_ = true;
         } else if (signal == SIGTSTP) {
@@ -320,70 +306,39 @@ void TerminalSession::ReadInput() {
           endSignal_ = signal;
         }
       }
-      changed_.notify_all();
+      input_.Wake();
     }
 
-    std::lock_guard lock(mutex_);
+    ssize_t count = 0;
     if ((watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      const ssize_t count = ::read(inputFd_, bytes.data(), bytes.size());
-      if (count > 0) {
-        decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)), now, gate_);
-        TakeSignalKeyLocked();
-      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      count = ::read(inputFd_, bytes.data(), bytes.size());
+      if (count <= 0 && (count == 0 || (errno != EINTR && errno != EAGAIN))) {
         // The terminal hung up: end as after SIGHUP, instead of waiting for
         // keys that can never come.
         inputOpen = false;
         if (endSignal_.load() == 0) endSignal_ = SIGHUP;
+        input_.Wake();
       }
     }
-    decoder_.Expire(now, gate_);
-    changed_.notify_all();
-  }
-}
-
-bool TerminalSession::WaitForInput(const std::function<bool(InputQueues&)>& readyLocked,
-                                   std::optional<TimePoint> deadline) {
-  for (;;) {
-    CheckForEnd();
-    Present();
-    std::unique_lock lock(mutex_);
-    if (readyLocked(queues_)) return true;
-    if (NeedsAttention()) continue;
-    const auto woken = [&] { return readyLocked(queues_) || NeedsAttention(); };
-    if (const auto wakeAt = WakeTime(deadline)) {
-      if (!changed_.wait_until(lock, *wakeAt, woken) && deadline && *wakeAt == *deadline) return false;
-    } else {
-      changed_.wait(lock, woken);
+    if (count > 0 || decoder_.Deadline()) {
+      int signalKey = 0;
+      input_.Deliver([&](InputQueues& queues) {
+        KeyGate gate(queues, keysOpen_.load());
+        if (count > 0) decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)), now, gate);
+        decoder_.Expire(now, gate);
+        signalKey = gate.SignalKey();
+      });
+      SignalKey(signalKey);
     }
   }
 }
 
-bool TerminalSession::WaitForWake(const std::function<bool()>& ready, std::optional<TimePoint> deadline) {
-  for (;;) {
-    CheckForEnd();
-    Present();
-    std::uint64_t seen = 0;
-    {
-      std::lock_guard lock(mutex_);
-      seen = wakeCount_;
-    }
-    if (ready()) return true;
-    std::unique_lock lock(mutex_);
-    const auto woken = [&] { return wakeCount_ != seen || NeedsAttention(); };
-    if (const auto wakeAt = WakeTime(deadline)) {
-      if (!changed_.wait_until(lock, *wakeAt, woken) && deadline && *wakeAt == *deadline) return false;
-    } else {
-      changed_.wait(lock, woken);
-    }
-  }
-}
+Microseconds TerminalSession::Now() { return MonotonicNow(); }
 
-void TerminalSession::Wake() {
-  {
-    std::lock_guard lock(mutex_);
-    ++wakeCount_;
-  }
-  changed_.notify_all();
+void TerminalSession::Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) {
+  std::optional<HostInput::TimePoint> until;
+  if (deadline) until = HostInput::TimePoint(std::chrono::duration_cast<HostInput::TimePoint::duration>(*deadline));
+  input_.WaitForEvent(seen, until);
 }
 
 }  // namespace astrion
