@@ -130,6 +130,8 @@ std::optional<Microseconds> Renderer::NextBlinkFlip(Microseconds now) const {
   return (now / kAttributeBlinkPhase + 1) * kAttributeBlinkPhase;
 }
 
+Microseconds Renderer::VisiblePhase(Microseconds now) { return now / (2 * kAttributeBlinkPhase) * (2 * kAttributeBlinkPhase); }
+
 bool Renderer::BlinkDue(Microseconds now) const {
   return facts_.presenterBlinks && blinkingShown_ && BlinkPhaseVisible(now) != blinkVisible_;
 }

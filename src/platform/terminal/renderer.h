@@ -39,6 +39,9 @@ class Renderer {
   std::optional<Microseconds> NextBlinkFlip(Microseconds now) const;
   // A frame at `now` would change the blinking cells.
   bool BlinkDue(Microseconds now) const;
+  // A time not after `now` at which blinking cells are shown: for the last
+  // frame before the terminal is given back.
+  static Microseconds VisiblePhase(Microseconds now);
 
   enum class End {
     kAfterCursor,       // a fresh line below the cursor, as after a DOS program

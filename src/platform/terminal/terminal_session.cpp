@@ -178,6 +178,8 @@ void TerminalSession::EnterGameModes() {
 
 void TerminalSession::Suspend() {
   if (!started_ || restored_) return;
+  // The screen left behind shows every text, blinking ones included.
+  PresentAt(Renderer::VisiblePhase(MonotonicNow()));
   {
     terminal_signals::HeldSignals hold;
     WriteToTerminal(RestoreBytes(Renderer::End::kBelowLastRow));
@@ -197,7 +199,8 @@ void TerminalSession::Suspend() {
 
 void TerminalSession::Restore(Renderer::End end) {
   if (!started_ || restored_) return;
-  Present();  // the last screen stays in the terminal
+  // The last screen stays in the terminal, with every text shown.
+  PresentAt(Renderer::VisiblePhase(MonotonicNow()));
   restored_ = true;
   StopReader();
   {
@@ -237,7 +240,9 @@ void TerminalSession::UpdateTerminalSize() {
   keysOpen_ = !renderer_.TooSmall();
 }
 
-void TerminalSession::Present() {
+void TerminalSession::Present() { PresentAt(MonotonicNow()); }
+
+void TerminalSession::PresentAt(Microseconds now) {
   if (!started_ || restored_) return;
   bool repaint = false;
   if (resized_.exchange(false)) {
@@ -246,7 +251,6 @@ void TerminalSession::Present() {
     repaint = true;
   }
   const std::uint64_t revision = screen_.Revision();
-  const Microseconds now = MonotonicNow();
   if (!repaint && presentedOnce_ && revision == presentedRevision_ && !renderer_.BlinkDue(now)) return;
   frame_.clear();
   renderer_.Frame(screen_, frame_, now);

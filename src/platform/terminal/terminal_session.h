@@ -57,6 +57,8 @@ class TerminalSession final : public FrontEnd {
 
  private:
   void ReadInput();
+  // A frame as of `now`, which chooses the blink phase.
+  void PresentAt(Microseconds now);
   void UpdateTerminalSize();
   void RequestSize();
   void EnterGameModes();

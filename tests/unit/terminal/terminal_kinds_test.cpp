@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fake_terminal.h"
+#include "vterm_screen.h"
 #include "platform/terminal/terminal_front_end.h"
 
 namespace astrion {
@@ -131,7 +132,13 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
     } else {
       EXPECT_EQ(later, "");
     }
+    // The screen left behind shows the blinking text, whatever the phase.
     frontEnd.Restore();
+    ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
+    testing::VtermScreen shown;
+    shown.Feed(first + terminal.Output());
+    EXPECT_EQ(shown.Glyph(4, 1), U'S');
+    EXPECT_EQ(shown.Glyph(8, 1), U'e');
   }
 }
 
