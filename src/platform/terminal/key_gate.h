@@ -12,8 +12,8 @@ class KeyGate final : public InputSink {
  public:
   KeyGate(InputSink& next, bool open) : next_(next), open_(open) {}
 
-  void PortByte(std::uint8_t byte) override {
-    if (open_) next_.PortByte(byte);
+  void KeyEvent(KeyAction action, PortKey key, Microseconds at) override {
+    if (open_) next_.KeyEvent(action, key, at);
   }
   void Key(Keystroke keystroke) override {
     if (open_) next_.Key(keystroke);

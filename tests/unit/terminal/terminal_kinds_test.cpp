@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_terminal.h"
@@ -181,19 +182,36 @@ TEST(TerminalKindsTest, KeysTypedWhileTheNoticeShowsAreDropped) {
   frontEnd.Start();
   ASSERT_TRUE(terminal.WaitForOutput("80 \xC3\x97 25"));
   Keyboard& keyboard = frontEnd.GetKeyboard();
+  // Polls, as the game's loops make them (a pause would drop the keys
+  // anyway), while something else wakes the program now and then (as a
+  // serial receiver does), so that a poll that finds nothing returns.
+  Clock& clock = frontEnd.GetClock();
+  const auto pollFor = [&keyboard, &clock](std::chrono::milliseconds time) {
+    std::vector<std::uint8_t> bytes;
+    const auto giveUp = std::chrono::steady_clock::now() + time;
+    std::thread waker([&] {
+      while (std::chrono::steady_clock::now() < giveUp + 20ms) {
+        std::this_thread::sleep_for(5ms);
+        clock.Wake();
+      }
+    });
+    while (std::chrono::steady_clock::now() < giveUp) {
+      const std::uint8_t byte = keyboard.ReadDataPort();
+      if (byte != 0 && (bytes.empty() || bytes.back() != byte)) bytes.push_back(byte);
+    }
+    waker.join();
+    return bytes;
+  };
   terminal.Type("\x1bx");  // ESC, then x
-  frontEnd.GetClock().Pause(80);
+  EXPECT_EQ(pollFor(80ms), std::vector<std::uint8_t>{}) << "no key byte at the port";
   EXPECT_FALSE(keyboard.KeystrokeWaiting());
-  EXPECT_EQ(keyboard.ReadDataPort(), 0) << "no key byte at the port";
 
   terminal.Resize(80, 25);
   ::raise(SIGWINCH);
-  frontEnd.GetClock().Pause(20);
+  pollFor(20ms);
   ASSERT_TRUE(terminal.WaitForOutput("Astrion"));
   terminal.Type("j");
-  frontEnd.GetClock().Pause(20);
-  EXPECT_EQ(keyboard.ReadDataPort(), 36);
-  EXPECT_EQ(keyboard.ReadDataPort(), 36 + 128);
+  EXPECT_EQ(pollFor(60ms), (std::vector<std::uint8_t>{36, 36 + 128}));
   ASSERT_TRUE(keyboard.KeystrokeWaiting());
   EXPECT_EQ(keyboard.TakeKeystroke().character, 'j');
 }
