@@ -222,7 +222,7 @@ TEST(TerminalKindsTest, CtrlCAndCtrlBackslashEndTheProgramInKitty) {
   const struct {
     const char* key;
     int exitCode;
-  } cases[] = {{"\x1b[99;5u", 130}, {"\x1b[92;5u", 131}, {"\x1b[99;69u", 130} /* with Num Lock */};
+  } cases[] = {{"\x1b[99;5u", 130}, {"\x1b[92;5u", 131}, {"\x1b[99;69u", 130} /* with Caps Lock */};
   for (const auto& c : cases) {
     FakeTerminal terminal(kKittyAnswer);
     VideoMemory screen;
@@ -253,7 +253,9 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
   } cases[] = {{"kitty", kKittyAnswer, "\x1b[122;5u"}, {"legacy", kAttributesOnly, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeTerminal terminal(c.answer);
+    // Forked before the terminal's reader thread starts: a child of a process
+    // with other threads may find their locks (the allocator's) held for ever.
+    FakeTerminal terminal(c.answer, 80, 25, false, false);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -266,6 +268,7 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
       frontEnd.Restore();
       ::_exit(key.character == 'q' ? 0 : 1);
     }
+    terminal.StartReading();
     const bool kitty = c.ctrlZ != nullptr;
     ASSERT_TRUE(terminal.WaitForOutput("Sektor 3"));
     terminal.Forget();
