@@ -1,6 +1,8 @@
 // The program's entry point: reads the options that choose how the machine is
 // provided, builds the host's platform around the terminal and runs the game
 // on it until it ends.
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -23,6 +25,10 @@ namespace astrion {
 
 // Exit status when the program fails in a way it has no report for (EX_SOFTWARE).
 constexpr int kInternalErrorExitStatus = 70;
+
+// Without a terminal on both sides nobody could see the screen or play.
+constexpr std::string_view kNeedsTerminalLine =
+    "astrion: needs a terminal of at least 80 x 25 characters on standard input and output";
 
 namespace {
 
@@ -62,7 +68,8 @@ int Play(const CommandLine& options) {
     } catch (...) {
     }
   }
-  terminal.Restore();
+  // After a signal or an error the prompt goes below the screen, not into it.
+  terminal.Restore(failed || result.exitCode != 0);
   // Also gives stderr back, which is quiet while the sound device opens.
   speaker.Close();
   if (!result.errorLine.empty()) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
@@ -88,6 +95,11 @@ int main(int argc, char** argv) {
       return 0;
     case CommandLine::Action::kRun:
       break;
+  }
+  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(astrion::kNeedsTerminalLine.size()),
+                 astrion::kNeedsTerminalLine.data());
+    return astrion::kUsageExitStatus;
   }
   try {
     return astrion::Play(options);

@@ -1,6 +1,8 @@
 // The terminal input decoder and the kitty probe on arbitrary bytes at
 // arbitrary times: nothing may crash, and what comes out must be what a PC
 // keyboard could send.
+#include <array>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +28,18 @@ struct CheckingSink final : astrion::InputSink {
     if (keystroke.character == 0) std::abort();
     queues.Key(keystroke);
   }
+  void Signal(int signal) override {
+    if (signal != SIGINT && signal != SIGQUIT && signal != SIGTSTP) std::abort();
+  }
   astrion::InputQueues queues;
 };
+
+// ISO 8859-1's upper half, as a Latin-1 locale's typed bytes.
+constexpr std::array<char32_t, 128> kLatin1 = [] {
+  std::array<char32_t, 128> table{};
+  for (std::size_t i = 0x20; i < table.size(); ++i) table[i] = static_cast<char32_t>(0x80 + i);
+  return table;
+}();
 
 }  // namespace
 
@@ -35,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   InputDecoder decoder;
   decoder.SetKittyEvents((data[0] & 1) != 0);
+  if ((data[0] & 2) != 0) decoder.SetSingleByteCharacters(&kLatin1);
   CheckingSink sink;
   Microseconds now{0};
   // The input as chunks, each arriving some milliseconds after the last: the

@@ -29,6 +29,9 @@ class InputSink {
   virtual void KeyEvent(KeyAction action, PortKey key, Microseconds at) = 0;
   // The keystroke that the key of the last KeyEvent typed.
   virtual void Key(Keystroke keystroke) = 0;
+  // A key that stands for a signal (Ctrl+C: SIGINT, Ctrl+\: SIGQUIT, Ctrl+Z:
+  // SIGTSTP), where a terminal reports it as a key instead of signalling.
+  virtual void Signal(int /*signal*/) {}
 };
 
 }  // namespace astrion

@@ -1,5 +1,6 @@
 #include "platform/terminal/input_decoder.h"
 
+#include <csignal>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -15,6 +16,22 @@ constexpr std::uint32_t kShiftBit = 1;
 constexpr std::uint32_t kCapsLockBit = 64;
 // Alt, Ctrl, Super, Hyper, Meta: a key with any of these types no text.
 constexpr std::uint32_t kCommandBits = 2 | 4 | 8 | 16 | 32;
+constexpr std::uint32_t kCtrlBit = 4;
+constexpr std::uint32_t kAltSuperHyperMetaBits = 2 | 8 | 16 | 32;
+
+// The signal a terminal's line discipline would raise for Ctrl and this key.
+int SignalOfControlKey(std::uint32_t code) {
+  switch (code) {
+    case 'c':
+      return SIGINT;
+    case '\\':
+      return SIGQUIT;
+    case 'z':
+      return SIGTSTP;
+    default:
+      return 0;
+  }
+}
 
 // The numbers of a sequence's parameters: fields split by ';', each made of
 // sub-fields split by ':'. Absent numbers read as 0.
@@ -189,6 +206,12 @@ void InputDecoder::Ground(std::uint8_t byte, Microseconds at, InputSink& sink) {
     altPrefix_ = false;
     return;
   }
+  if (singleByte_ != nullptr) {
+    const char32_t character = (*singleByte_)[byte - 0x80u];
+    if (character != 0) Character(character, sink);
+    altPrefix_ = false;
+    return;
+  }
   // The lead byte of a UTF-8 sequence; stray continuation bytes and
   // impossible leads are dropped.
   if ((byte & 0xE0) == 0xC0) {
@@ -275,6 +298,13 @@ void InputDecoder::SingleShift(char final, InputSink& sink) {
 
 void InputDecoder::KittyKey(std::uint32_t code, std::uint32_t modifiers, Event event, char32_t text,
                             InputSink& sink) {
+  const std::uint32_t held = modifiers > 0 ? modifiers - 1 : 0;
+  if ((held & kCtrlBit) != 0 && (held & kAltSuperHyperMetaBits) == 0) {
+    if (const int signal = SignalOfControlKey(code)) {
+      if (event == Event::kPress || event == Event::kTap) sink.Signal(signal);
+      return;
+    }
+  }
   PcKey key;
   switch (code) {
     case 27:

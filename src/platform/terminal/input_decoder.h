@@ -30,6 +30,9 @@ class InputDecoder {
 
   // Kitty's event types are in force: a sequence without one is a press.
   void SetKittyEvents(bool on) { kittyEvents_ = on; }
+  // Bytes 0x80..0xFF outside sequences are characters of this single-byte
+  // set (null: UTF-8). The table must outlive the decoder's use of it.
+  void SetSingleByteCharacters(const std::array<char32_t, 128>* table) { singleByte_ = table; }
   bool KittyEvents() const { return kittyEvents_; }
 
   // Bytes that arrived at `at` (monotonic time).
@@ -55,6 +58,7 @@ class InputDecoder {
 
   bool kittyEvents_ = false;
   Microseconds eventAt_{0};  // when the bytes being decoded arrived
+  const std::array<char32_t, 128>* singleByte_ = nullptr;
   State state_ = State::kGround;
   Microseconds escapeAt_{0};
   // ESC before a key: Alt held in a legacy terminal. The key counts, its

@@ -17,95 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/terminal/terminal_probe.h"
+#include "fake_terminal.h"
 #include "vterm_screen.h"
 
 namespace astrion {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FakeTerminal;
 using Steady = std::chrono::steady_clock;
-
-// The other side of a pseudo-terminal: gathers what the program writes and,
-// playing kitty or tmux, answers its questions.
-class FakeTerminal {
- public:
-  enum class Kind { kSilent, kTmux, kKitty };
-
-  explicit FakeTerminal(Kind kind) : kind_(kind) {
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
-    reader_ = std::thread([this] { Read(); });
-  }
-  ~FakeTerminal() {
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
-    if (master_ >= 0) ::close(master_);
-    ::close(slave_);
-  }
-
-  int Slave() const { return slave_; }
-  void Resize(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ::ioctl(master_, TIOCSWINSZ, &size);
-  }
-  void Forget() {
-    std::lock_guard lock(mutex_);
-    output_.clear();
-  }
-  void Type(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  void HangUp() {
-    stop_ = true;
-    reader_.join();
-    ::close(master_);
-    master_ = -1;
-  }
-  std::string Output() {
-    std::lock_guard lock(mutex_);
-    return output_;
-  }
-  // Waits until the program has written `text`.
-  bool WaitForOutput(std::string_view text, std::chrono::milliseconds patience = 2s) {
-    const auto giveUp = Steady::now() + patience;
-    while (Steady::now() < giveUp) {
-      if (Output().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
-  }
-
- private:
-  void Read() {
-    while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
-      if (::poll(&p, 1, 5) <= 0) continue;
-      char buffer[4096];
-      const ssize_t count = ::read(master_, buffer, sizeof buffer);
-      if (count <= 0) continue;
-      std::lock_guard lock(mutex_);
-      output_.append(buffer, static_cast<std::size_t>(count));
-      if (!answered_ && output_.find(TerminalProbe::kQuery) != std::string::npos) {
-        answered_ = true;
-        if (kind_ == Kind::kKitty) Answer("\x1b[?0u\x1b[?2026;2$y\x1b[?62;22c");
-        if (kind_ == Kind::kTmux) Answer("\x1b[?1;2c");
-      }
-    }
-  }
-  void Answer(std::string_view bytes) { [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size()); }
-
-  Kind kind_;
-  int master_ = -1;
-  int slave_ = -1;
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::string output_;
-  bool answered_ = false;
-};
 
 // Reads the port until `count` bytes came, each poll waiting a little.
 std::vector<std::uint8_t> ReadPortBytes(Keyboard& keyboard, std::size_t count) {
@@ -156,12 +76,12 @@ TEST(TerminalFrontEndTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) 
   frontEnd.Restore();
   frontEnd.Restore();
   EXPECT_TRUE(Canonical(terminal.Slave()));
-  ASSERT_TRUE(terminal.WaitForOutput("\x1b[?25h"));
+  ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
   const std::string output = terminal.Output();
   EXPECT_EQ(output.find("\x1b[>27u"), std::string::npos);
   EXPECT_EQ(output.find("\x1b[<u"), std::string::npos);
-  // The cursor after the last text, column 10.
-  EXPECT_NE(output.find("\x1b[1;10H\x1b[?25h"), std::string::npos);
+  // A fresh line after the last text, which ends in column 10.
+  EXPECT_NE(output.find("\x1b[0m\x1b[1;10H\r\n\x1b[?25h"), std::string::npos);
 }
 
 TEST(TerminalFrontEndTest, SilentTerminalIsLegacyAfter200Ms) {
@@ -388,10 +308,11 @@ TEST(TerminalFrontEndTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
   EXPECT_TRUE(Canonical(terminal.Slave()));
-  ASSERT_TRUE(terminal.WaitForOutput("\x1b[?25h"));
+  ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
   const std::string output = terminal.Output();
   EXPECT_NE(output.find("\x1b[<u"), std::string::npos);
-  EXPECT_NE(output.find("\x1b[1;7H\x1b[?25h"), std::string::npos);
+  // Below the last row written, on a fresh line.
+  EXPECT_NE(output.find("\x1b[0m\x1b[H\r\n\x1b[?25h"), std::string::npos);
 }
 
 }  // namespace
