@@ -1,5 +1,5 @@
 // The benchmark: measures the game's figures on this machine and prints each
-// with its goal. Usage: astrion_bench [terminal|blink|link|frames|pauses|all] (default all).
+// with its goal. Usage: astrion_bench [terminal|blink|link|frames|pauses|keys|idle|all] (default all).
 #include <cstdio>
 #include <string>
 
@@ -13,5 +13,7 @@ int main(int argc, char** argv) {
   if (section == "link" || section == "all") astrion::bench::MeasureLink(options);
   if (section == "frames" || section == "all") astrion::bench::MeasureFrames();
   if (section == "pauses" || section == "all") astrion::bench::MeasurePauses();
+  if (section == "keys" || section == "all") astrion::bench::MeasureKeys(options);
+  if (section == "idle" || section == "all") astrion::bench::MeasureIdleWaits(options);
   return 0;
 }
