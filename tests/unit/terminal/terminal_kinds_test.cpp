@@ -283,6 +283,11 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // A process group of its own, whose parent is in another one of the
+      // session, as a shell's job: the group of a session's leader (as under
+      // a test runner that detaches its tests) is orphaned, and the system
+      // discards every stop signal sent to it.
+      ::setpgid(0, 0);
       VideoMemory screen;
       screen.WriteText(std::string_view("Sektor 3"));
       EndChain end;
