@@ -35,6 +35,7 @@ int Play(const CommandLine& options) {
   VideoMemory screen;
   EndChain end;
   TerminalFrontEnd terminal(screen, end);
+  files.SetEndCheck([&terminal] { terminal.CheckForEnd(); });
   const std::unique_ptr<HostSerialPorts> serial =
       HostSerialPorts::Create(options.comOptions, terminal.GetClock());
 

@@ -2,11 +2,15 @@
 // hall of fame and a manipulated one.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "hall_of_fame_file.h"
 #include "program_screens.h"
+#include "support/virtual_platform.h"
 
 namespace astrion::e2e {
 namespace {
@@ -56,6 +60,25 @@ TEST(StartWithoutHallOfFame, ReportsRunTimeError2) {
   // The report stays in the terminal, and no title was drawn.
   EXPECT_NE(t.Dump().find("astrion.hit"), std::string::npos) << t.Dump();
   EXPECT_EQ(t.Dump().find("tremix"), std::string::npos) << t.Dump();
+  ExpectModesRestored(t);
+}
+
+// A hall of fame that takes long to read (4 GiB of zeros): SIGTERM still ends
+// the program at once, with the terminal given back.
+TEST(StartWithAHugeHallOfFame, ASignalEndsTheLoad) {
+  testing::TempDir folder;
+  {
+    std::ofstream huge(folder / "astrion.hit", std::ios::binary);
+    huge.seekp(std::streamoff{4} << 30);
+    huge.put('\n');
+  }
+  Terminal t(Options().WithoutHallOfFame().Folder(folder.Path()));
+  std::this_thread::sleep_for(700ms);  // the terminal taken over, the load under way
+  ASSERT_TRUE(t.Running()) << t.Dump();
+  ::kill(t.Pid(), SIGTERM);
+  const auto status = t.WaitForExit(3s);
+  ASSERT_TRUE(status.has_value()) << t.Dump();
+  EXPECT_EQ(*status, 128 + SIGTERM);
   ExpectModesRestored(t);
 }
 
