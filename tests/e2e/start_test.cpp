@@ -2,7 +2,11 @@
 // hall of fame and a manipulated one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -80,6 +84,40 @@ TEST(StartWithAHugeHallOfFame, ASignalEndsTheLoad) {
   ASSERT_TRUE(status.has_value()) << t.Dump();
   EXPECT_EQ(*status, 128 + SIGTERM);
   ExpectModesRestored(t);
+}
+
+// Started in a terminal with standard input closed: the program must not take
+// a descriptor of its own for its input and sit in the menu for ever.
+TEST(StartWithStandardInputClosed, EndsByItself) {
+  testing::TempDir folder;
+  std::filesystem::copy_file(std::filesystem::path(ASTRION_DATA_DIR) / "astrion.hit", folder / "astrion.hit");
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chdir(folder.Path().c_str()) != 0) ::_exit(127);
+    ::close(STDIN_FILENO);
+    ::execl(ASTRION_BINARY, ASTRION_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  int status = 0;
+  bool ended = false;
+  for (int waited = 0; waited < 5000 && !ended; waited += 10) {
+    char output[4096];
+    while (::read(master, output, sizeof output) > 0) {
+    }
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    if (!ended) std::this_thread::sleep_for(10ms);
+  }
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ::close(master);
+  ASSERT_TRUE(ended) << "still running after 5 s";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
 }
 
 // A file whose entries no longer match its sum, in each field that counts.
