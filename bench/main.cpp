@@ -1,5 +1,5 @@
 // The benchmark: measures the game's figures on this machine and prints each
-// with its goal. Usage: astrion_bench [terminal|link|frames|pauses|all] (default all).
+// with its goal. Usage: astrion_bench [terminal|link|peer|race|frames|pauses|all] (default all).
 #include <cstdio>
 #include <string>
 
@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
   astrion::bench::Options options{ASTRION_BINARY, ASTRION_DATA_FILE};
   if (section == "terminal" || section == "all") astrion::bench::MeasureTerminal(options);
   if (section == "link" || section == "all") astrion::bench::MeasureLink(options);
+  if (section == "peer" || section == "all") astrion::bench::MeasureHostilePeer(options);
+  if (section == "race" || section == "all") astrion::bench::MeasureRace(options);
   if (section == "frames" || section == "all") astrion::bench::MeasureFrames();
   if (section == "pauses" || section == "all") astrion::bench::MeasurePauses();
   return 0;
