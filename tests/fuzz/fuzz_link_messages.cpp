@@ -1,6 +1,6 @@
 // Status message batches from an untrusted peer: whatever arrives, polling
-// neither crashes nor keeps a terminator in the carry-over, takes no more than
-// a bounded amount per poll, and in the end takes everything.
+// neither crashes nor keeps a terminator in the carry-over, lasts no longer
+// than one read bound per poll, and in the end takes everything.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t chunk = 1 + data[0] % 255;
   for (std::size_t at = 1; at < size; at += chunk) {
     for (std::size_t i = at; i < size && i < at + chunk; ++i) ComInterrupt(*run, 1, data[i]);
+    const Microseconds start = machine.clock.Now();
     PollLink(*run);
+    if (machine.clock.Now() - start > kReceiveBound) __builtin_trap();
     CheckCarryOver(*run);
   }
   for (int poll = 0; poll < kPollsToDrainRing && !RingEmpty(*run); ++poll) PollLink(*run);
