@@ -1,5 +1,6 @@
 // The benchmark: measures the game's figures on this machine and prints each
-// with its goal. Usage: astrion_bench [terminal|blink|link|frames|pauses|keys|idle|all] (default all).
+// with its goal. Usage: astrion_bench [terminal|blink|link|peer|race|frames|pauses|keys|idle|all]
+// (default all).
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
   if (section == "terminal" || section == "all") astrion::bench::MeasureTerminal(options);
   if (section == "blink" || section == "all") astrion::bench::MeasureBlink(options);
   if (section == "link" || section == "all") astrion::bench::MeasureLink(options);
+  if (section == "peer" || section == "all") astrion::bench::MeasureHostilePeer(options);
+  if (section == "race" || section == "all") astrion::bench::MeasureRace(options);
   if (section == "frames" || section == "all") astrion::bench::MeasureFrames();
   if (section == "pauses" || section == "all") astrion::bench::MeasurePauses();
   if (section == "keys" || section == "all") astrion::bench::MeasureKeys(options);

@@ -13,6 +13,9 @@ void MeasureTerminal(const Options& options);
 void MeasureLink(const Options& options);
 // Where the presenter blinks: the bytes of each blink phase's frame.
 void MeasureBlink(const Options& options);
+// Against a peer that keeps sending; and two games ending together in one folder.
+void MeasureHostilePeer(const Options& options);
+void MeasureRace(const Options& options);
 // In process: the bytes of the game screen's frames.
 void MeasureFrames();
 // The front end's pauses on a pseudo-terminal, and the tone synthesizer's timing.

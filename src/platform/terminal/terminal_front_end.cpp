@@ -23,5 +23,6 @@ Clock& TerminalFrontEnd::GetClock() { return *clock_; }
 void TerminalFrontEnd::Restore(bool belowLastRow) {
   session_->Restore(belowLastRow ? Renderer::End::kBelowLastRow : Renderer::End::kAfterCursor);
 }
+void TerminalFrontEnd::CheckForEnd() { session_->CheckForEnd(); }
 
 }  // namespace astrion

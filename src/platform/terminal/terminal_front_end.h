@@ -28,6 +28,9 @@ class TerminalFrontEnd {
   void Start();
   Keyboard& GetKeyboard();
   Clock& GetClock();
+  // Ends the program when a signal asked for it: for work that neither waits
+  // for keys nor for time (reading a file).
+  void CheckForEnd();
   // Idempotent: the terminal's modes back, kitty flags popped, colours
   // reset and a line break: after the cursor for an end the program chose,
   // below the last row written after a signal or an error.
