@@ -107,21 +107,18 @@ class FakeTerminal {
   bool answered_ = false;
 };
 
-// Reads the port until `count` bytes came, each poll waiting a little.
-std::vector<std::uint8_t> ReadPortBytes(Keyboard& keyboard, std::size_t count) {
+// Reads the port until `count` new bytes came, each poll waiting a little.
+// `shownBefore` is what the port showed before the keys were typed: reading
+// it again means only that the keys are not decoded yet. A repeat of the same
+// value is no new byte here, since the scripts below never send one byte
+// twice in a row.
+std::vector<std::uint8_t> ReadPortBytes(Keyboard& keyboard, std::size_t count, std::uint8_t shownBefore = 0) {
   std::vector<std::uint8_t> bytes;
-  std::uint8_t last = keyboard.ReadDataPort();
+  std::uint8_t last = shownBefore;
   const auto giveUp = Steady::now() + 2s;
-  // The port shows each new byte once; a repeat of the same value is no new byte
-  // here, since the scripts below never send one byte twice in a row.
-  bool seenFirst = last != 0;
-  if (seenFirst) bytes.push_back(last);
   while (bytes.size() < count && Steady::now() < giveUp) {
     const std::uint8_t byte = keyboard.ReadDataPort();
-    if (byte != last || !seenFirst) {
-      if (byte != 0) bytes.push_back(byte);
-      seenFirst = true;
-    }
+    if (byte != last) bytes.push_back(byte);
     last = byte;
   }
   return bytes;
@@ -193,7 +190,7 @@ TEST(TerminalFrontEndTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(keyboard.ReadDataPort(), 29);
     terminal.Type("\x1b[57442;1:3u");
-    EXPECT_EQ(ReadPortBytes(keyboard, 1), (std::vector<std::uint8_t>{157}));
+    EXPECT_EQ(ReadPortBytes(keyboard, 1, 29), (std::vector<std::uint8_t>{157}));
   }
   // The destructor hands the terminal back, the kitty flags popped.
   EXPECT_TRUE(Canonical(terminal.Slave()));
