@@ -488,7 +488,8 @@ std::string Terminal::Text(int row, int column, int length) const {
 std::string Terminal::Dump() const {
   std::string out;
   for (int row = 1; row <= kRows; ++row) {
-    out += (row < 10 ? " " : "") + std::to_string(row) + "|" + Text(row) + "|\n";
+    if (row < 10) out += ' ';
+    out.append(std::to_string(row)).append("|").append(Text(row)).append("|\n");
   }
   return out;
 }
