@@ -183,7 +183,7 @@ void Terminal::Start() {
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
-    ::dup2(errorPipe[1], STDERR_FILENO);
+    if (!options_.stderrToTerminal) ::dup2(errorPipe[1], STDERR_FILENO);
     ::close(errorPipe[0]);
     ::close(errorPipe[1]);
     if (::chdir(folder_.c_str()) != 0) ::_exit(127);

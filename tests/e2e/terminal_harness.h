@@ -65,6 +65,7 @@ struct Options {
   std::optional<std::string> hallOfFame;      // or install this content instead
   std::optional<std::string> colourTerm;      // COLORTERM, unset by default
   std::optional<std::filesystem::path> folder;  // run in this folder (kept)
+  bool stderrToTerminal = false;              // stderr on the terminal, not apart
 
   Options& Kind(TerminalKind k) { kind = k; return *this; }
   Options& Arguments(std::vector<std::string> a) { arguments = std::move(a); return *this; }
@@ -72,6 +73,7 @@ struct Options {
   Options& HallOfFame(std::string content) { hallOfFame = std::move(content); return *this; }
   Options& ColourTerm(std::string value) { colourTerm = std::move(value); return *this; }
   Options& Folder(std::filesystem::path path) { folder = std::move(path); return *this; }
+  Options& StderrToTerminal() { stderrToTerminal = true; return *this; }
 };
 
 class Terminal {
