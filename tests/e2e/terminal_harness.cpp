@@ -174,7 +174,7 @@ void Terminal::Start() {
   size.ws_row = kRows;
   size.ws_col = kColumns;
 
-  std::vector<std::string> argv = {ASTRION_BINARY};
+  std::vector<std::string> argv = {options_.program.value_or(ASTRION_BINARY)};
   argv.insert(argv.end(), options_.arguments.begin(), options_.arguments.end());
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
@@ -190,6 +190,7 @@ void Terminal::Start() {
     ::setenv("TERM", "xterm-256color", 1);
     ::unsetenv("COLORTERM");
     if (options_.colourTerm) ::setenv("COLORTERM", options_.colourTerm->c_str(), 1);
+    for (const auto& [name, value] : options_.environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::execv(args[0], args.data());
     ::_exit(127);
   }
