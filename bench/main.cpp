@@ -1,8 +1,10 @@
 // The benchmark: measures the game's figures on this machine and prints each
 // with its goal. Usage: astrion_bench [terminal|link|frames|pauses|all] (default all).
+// The exit status is 1 when a figure missed its goal.
 #include <cstdio>
 #include <string>
 
+#include "figures.h"
 #include "terminal_figures.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +14,10 @@ int main(int argc, char** argv) {
   if (section == "link" || section == "all") astrion::bench::MeasureLink(options);
   if (section == "frames" || section == "all") astrion::bench::MeasureFrames();
   if (section == "pauses" || section == "all") astrion::bench::MeasurePauses();
+  const int missed = astrion::bench::MissedFigures();
+  if (missed > 0) {
+    std::printf("%d figure%s missed %s goal\n", missed, missed == 1 ? "" : "s", missed == 1 ? "its" : "their");
+    return 1;
+  }
   return 0;
 }
