@@ -11,9 +11,9 @@
 namespace astrion::bench {
 
 // Column widths of a figure's line, in characters on the screen.
-inline constexpr std::size_t kFigureWidth = 62;
-inline constexpr std::size_t kMeasuredWidth = 26;
-inline constexpr std::size_t kGoalWidth = 30;
+inline constexpr std::size_t kFigureWidth = 66;
+inline constexpr std::size_t kMeasuredWidth = 33;
+inline constexpr std::size_t kGoalWidth = 35;
 
 // `text` and blanks up to `width` characters on the screen: UTF-8 sequences
 // (×, µ) count as one character. A longer text is kept whole.

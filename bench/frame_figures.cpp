@@ -542,8 +542,7 @@ void MeasureFrames() {
     const double minimalBelowRepaint = static_cast<double>(full.size()) / static_cast<double>(least.bytes);
     if (picture.name.rfind("cursor move", 0) == 0 && ReplacesViewPlane(pictures[i - 1].cube, picture.cube)) {
       const double goal = minimalBelowRepaint / 1.1;
-      Report(repaintFigure + " (new plane)", repaintMeasured,
-             Format(">= %.1f x fewer", goal) + Format(" (minimal %.1f x)", minimalBelowRepaint),
+      Report(repaintFigure, repaintMeasured, Format(">= minimal's %.1f x - 10 %%", minimalBelowRepaint),
              belowRepaint >= goal);
     } else if (picture.name.rfind("cursor move", 0) == 0) {
       Report(repaintFigure, repaintMeasured, ">= 20 x fewer", belowRepaint >= 20.0);
