@@ -18,6 +18,8 @@ struct WrongOption {
   std::vector<std::string> arguments;
 };
 
+void PrintTo(const WrongOption& c, std::ostream* out) { *out << c.name; }
+
 class StartWithWrongOption : public ::testing::TestWithParam<WrongOption> {};
 
 TEST_P(StartWithWrongOption, ExitsWith64AndOneLineBeforeAnyScreen) {
@@ -79,6 +81,8 @@ struct Tampering {
   std::size_t line;  // 0-based line of astrion.hit
   std::string (*change)(const std::string&);
 };
+
+void PrintTo(const Tampering& c, std::ostream* out) { *out << c.name; }
 
 class StartWithManipulatedHallOfFame : public ::testing::TestWithParam<Tampering> {};
 
