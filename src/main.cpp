@@ -19,6 +19,7 @@
 #include "platform/host/host_random.h"
 #include "platform/host/host_serial_ports.h"
 #include "platform/host/sdl_speaker.h"
+#include "platform/host/standard_descriptors.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/video_memory.h"
@@ -39,6 +40,7 @@ int Play(const CommandLine& options) {
   VideoMemory screen;
   EndChain end;
   TerminalFrontEnd terminal(screen, end);
+  files.SetEndCheck([&terminal] { terminal.CheckForEnd(); });
   const std::unique_ptr<HostSerialPorts> serial =
       HostSerialPorts::Create(options.comOptions, terminal.GetClock());
 
@@ -83,6 +85,9 @@ int Play(const CommandLine& options) {
 }  // namespace astrion
 
 int main(int argc, char** argv) {
+  // A standard descriptor that was closed would go to the first file or pipe
+  // the program opens, and the game would take it for its terminal.
+  astrion::OpenMissingStandardDescriptors();
   using astrion::CommandLine;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const CommandLine options = astrion::ParseCommandLine(arguments);

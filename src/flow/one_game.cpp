@@ -86,7 +86,13 @@ void EndGame(Run& run) {
   const bool lost = run.counters.PeerShipsFound == run.cube.ShipCount;
   if (won) ShowBanner(run, kVictoryBanner);
   if (lost) ShowBanner(run, kDefeatBanner);
-  if (won || lost) RankFinishedGame(run);
+  if (won || lost) {
+    // Another game in this folder may have saved its result meanwhile: read
+    // the file once more and rank and save under its lock, so both results land.
+    const std::unique_ptr<FileLock> lock = LockHallOfFame(run);
+    LoadHallOfFame(run);
+    RankFinishedGame(run);
+  }
   ShowHallOfFame(run);
   WaitForEscape(run);
 }

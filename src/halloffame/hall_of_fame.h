@@ -1,6 +1,8 @@
 // The hall of fame's operations that the rest of the game calls.
 #pragma once
 
+#include <memory>
+
 #include "flow/run.h"
 
 namespace astrion {
@@ -8,6 +10,10 @@ namespace astrion {
 // Reads "astrion.hit" and checks its tamper sum; ends the program on a
 // failed file operation or a manipulated file.
 void LoadHallOfFame(Run& run);
+// Holds the lock of "astrion.hit" as long as the result lives, so that the
+// reload, ranking and save at the end of a game cannot interleave with those
+// of another game in the same folder; ends the program when it fails.
+std::unique_ptr<FileLock> LockHallOfFame(Run& run);
 void SaveHallOfFame(Run& run);
 // Enters the winner's result of the game just ended, if either side won.
 void RankFinishedGame(Run& run);

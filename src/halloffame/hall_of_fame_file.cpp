@@ -114,6 +114,12 @@ void LoadHallOfFame(Run& run) {
   ReportManipulation(run);
 }
 
+std::unique_ptr<FileLock> LockHallOfFame(Run& run) {
+  std::unique_ptr<FileLock> lock;
+  Check(run, run.platform.files.Lock(kFileName, lock));
+  return lock;
+}
+
 void SaveHallOfFame(Run& run) {
   HallOfFameState& hof = run.hof;
   hof.HofStoredSum = Real6();

@@ -1,5 +1,6 @@
 #include "halloffame/ranking.h"
 
+#include "cube/cube_state.h"
 #include "halloffame/hall_of_fame.h"
 
 namespace astrion {
@@ -9,6 +10,13 @@ namespace {
 void AppendTwoDigits(ShortString& text, int value) {
   if (value >= 0 && value < 10) text.Append(std::string_view("0"));
   text.Append(std::string_view(std::to_string(value)));
+}
+
+// A result that a game can produce: every ship found took a move of its own,
+// no game has more moves than cells, and progress is a percentage. The peer's
+// figures come from outside and may be anything.
+bool PossibleResult(std::int32_t moves, std::int32_t progress, std::int16_t shipsFound) {
+  return moves >= shipsFound && moves <= kCellCount && progress >= 0 && progress <= 100;
 }
 
 }  // namespace
@@ -42,6 +50,7 @@ void RankFinishedGame(Run& run) {
   const ShortString name = HofNameForTable(peerWon ? run.flow.PeerName : run.flow.PlayerName);
   const std::int32_t moves = peerWon ? counters.PeerMoves : counters.MyMoves;
   const std::int32_t progress = peerWon ? counters.PeerProgress : counters.MyProgress;
+  if (peerWon && !PossibleResult(moves, progress, counters.PeerShipsFound)) return;
 
   auto& table = run.hof.HallOfFame;
   // Entry i of the walk is table[i - 1]. In a table out of order the result

@@ -64,17 +64,20 @@ bool WaitForWaitingByte(Run& run, int port, Microseconds timeout) {
   return run.platform.clock.WaitFor(waiting, timeout);
 }
 
-bool TimedTake(Run& run, int port, std::uint8_t& byte, bool flushOnGiveUp) {
-  if (!CheckPort(run, port, PortExpected::kOpen)) return false;
+TimedRead TimedTake(Run& run, int port, std::uint8_t& byte, bool flushOnGiveUp,
+                    Microseconds bound = kReceiveBound) {
+  if (!CheckPort(run, port, PortExpected::kOpen)) return TimedRead::kGaveUp;
+  if (bound <= Microseconds::zero()) return TimedRead::kOutOfTime;
   RefreshBases(run);
-  WaitForWaitingByte(run, port, kReceiveBound);
+  WaitForWaitingByte(run, port, bound);
   {
     std::lock_guard guard(run.link.driver.lock);
-    if (TakeWaiting(PortState(run, port), byte)) return true;
+    if (TakeWaiting(PortState(run, port), byte)) return TimedRead::kByte;
+    if (bound < kReceiveBound) return TimedRead::kOutOfTime;
     if (flushOnGiveUp) DiscardWaiting(run.link.driver, 0);
   }
   RecordError(run, com_error::kReceiveTimeout, port);
-  return false;
+  return TimedRead::kGaveUp;
 }
 
 }  // namespace
@@ -179,10 +182,17 @@ bool WriteCOM(Run& run, int port, const ShortString& text) {
   return WriteCOMFrom(run, port, {text.Data(), text.Length()}, sent);
 }
 
-bool TimedReadCOM(Run& run, int port, std::uint8_t& byte) { return TimedTake(run, port, byte, false); }
+bool TimedReadCOM(Run& run, int port, std::uint8_t& byte) {
+  return TimedTake(run, port, byte, false) == TimedRead::kByte;
+}
 
 bool TimedReadCOMOrFlush(Run& run, int port, std::uint8_t& byte) {
-  return TimedTake(run, port, byte, true);
+  return TimedTake(run, port, byte, true) == TimedRead::kByte;
+}
+
+TimedRead TimedReadCOMOrFlushBefore(Run& run, int port, std::uint8_t& byte, Microseconds deadline) {
+  const Microseconds left = deadline - run.platform.clock.Now();
+  return TimedTake(run, port, byte, true, left < kReceiveBound ? left : kReceiveBound);
 }
 
 std::uint8_t ReadCOM(Run& run, int port) {

@@ -41,6 +41,10 @@ bool WriteCOMFrom(Run& run, int port, std::span<const std::uint8_t> bytes, std::
 // TimedReadCOM that, when it gives up, empties every ring in the same step,
 // so that no byte arriving in between is lost.
 bool TimedReadCOMOrFlush(Run& run, int port, std::uint8_t& byte);
+// TimedReadCOMOrFlush that waits no later than `deadline`: a wait cut short
+// by the deadline is no give-up, so it leaves the rings and ComError alone.
+enum class TimedRead { kByte, kGaveUp, kOutOfTime };
+TimedRead TimedReadCOMOrFlushBefore(Run& run, int port, std::uint8_t& byte, Microseconds deadline);
 // ReadCOM that also polls the key reader while the ring is empty; false,
 // with nothing taken, once ESC has been released.
 bool ReadCOMUnlessEscape(Run& run, int port, std::uint8_t& byte);

@@ -62,17 +62,20 @@ bool ExchangeLine(Run& run, const ShortString& text, ShortString& line, bool rec
 }
 
 void ExchangeMessage(Run& run, const ShortString& text, ShortString& message, bool receive,
-                     bool send, bool& none) {
+                     bool send, bool& none, Microseconds until) {
   if (send) SendWithRetries(run, {text.Data(), text.Length()});
   if (!receive) return;
 
   LinkState& link = run.link;
   ShortString batch = link.PendingInput;
   link.PendingInput.Clear();
+  bool outOfTime = false;
   for (int taken = 0; taken < kReceiveLimit; ++taken) {
     std::uint8_t byte = 0;
     // A give-up ends the batch and discards whatever else is waiting.
-    if (!TimedReadCOMOrFlush(run, link.SelectedPort, byte)) break;
+    const TimedRead read = TimedReadCOMOrFlushBefore(run, link.SelectedPort, byte, until);
+    outOfTime = read == TimedRead::kOutOfTime;
+    if (read != TimedRead::kByte) break;
     batch.Append(byte);  // beyond 255 bytes the batch drops them
   }
 
@@ -87,6 +90,9 @@ void ExchangeMessage(Run& run, const ShortString& text, ShortString& message, bo
     link.PendingInput.EraseFront(end);
     return;
   }
+  // Still arriving: the next call goes on with it, unless it is already as
+  // long as a whole batch, which never holds a field.
+  if (outOfTime && batch.Length() < static_cast<std::size_t>(kReceiveLimit)) link.PendingInput = batch;
 }
 
 }  // namespace astrion

@@ -24,8 +24,10 @@ bool ExchangeLine(Run& run, const ShortString& text, ShortString& line, bool rec
 
 // Sends `text` as it is (send); then (receive) takes what has arrived and
 // hands on everything up to the last field terminator in `message`, keeping
-// the rest for the next call. `none` is true when no terminator came.
+// the rest for the next call. `none` is true when no terminator came. The
+// receive stops at `until` as well; a batch cut off there is not given up,
+// so even its unfinished field is kept for the next call.
 void ExchangeMessage(Run& run, const ShortString& text, ShortString& message, bool receive,
-                     bool send, bool& none);
+                     bool send, bool& none, Microseconds until = kWaitForever);
 
 }  // namespace astrion

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "cube/cube.h"
+#include "link/com_driver.h"
 #include "link/exchange.h"
 #include "link/link.h"
 
@@ -14,6 +15,8 @@ namespace {
 constexpr std::uint8_t kKeyStart = '#';
 constexpr std::uint8_t kValueStart = '*';
 constexpr std::uint8_t kBlank = ' ';
+// How many batches one pass of the game loop reads at most.
+constexpr int kBatchesPerPass = 4;
 
 void AppendNumber(ShortString& text, std::int32_t value) {
   std::array<std::uint8_t, 11> digits{};
@@ -134,17 +137,22 @@ void SendMarkerStatus(Run& run) {
 }
 
 void PollLink(Run& run) {
+  // One pass reads for one read bound and a few batches at most, so that a
+  // peer that never stops sending cannot keep the keys from their turn; what
+  // is left waits in the ring for the next pass.
+  const Microseconds until = run.platform.clock.Now() + kReceiveBound;
   bool none = true;
+  int batches = 0;
   do {
     ShortString message;
-    ExchangeMessage(run, {}, message, true, false, none);
+    ExchangeMessage(run, {}, message, true, false, none, until);
     FieldScanner fields(message);
     ShortString key;
     ShortString value;
     while (fields.Next(key, value)) {
       if (ApplyField(run, key, value)) DrawSectorScreens(run);
     }
-  } while (!none);
+  } while (!none && ++batches < kBatchesPerPass && run.platform.clock.Now() < until);
 }
 
 }  // namespace astrion

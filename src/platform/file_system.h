@@ -26,6 +26,12 @@ class FileReader {
   virtual int Read(std::span<std::uint8_t> buffer, std::size_t& got) = 0;
 };
 
+// Held while it lives.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -34,6 +40,12 @@ class FileSystem {
   // Replaces the whole file with `content`, so that a crash or a full disk
   // leaves either the old file or the new one.
   virtual int Replace(std::string_view name, std::span<const std::uint8_t> content) = 0;
+  // Waits for the file's advisory lock, which other programs sharing the file
+  // take as well; `lock` holds it. Where files are not shared there is none.
+  virtual int Lock(std::string_view /*name*/, std::unique_ptr<FileLock>& lock) {
+    lock.reset();
+    return dos_error::kNone;
+  }
 };
 
 }  // namespace astrion

@@ -2,11 +2,19 @@
 // hall of fame and a manipulated one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "hall_of_fame_file.h"
 #include "program_screens.h"
+#include "support/virtual_platform.h"
 
 namespace astrion::e2e {
 namespace {
@@ -73,6 +81,59 @@ TEST(StartWithoutHallOfFame, ReportLineOnceWhereStderrIsTheTerminal) {
   ASSERT_NE(report, std::string::npos) << screen;
   EXPECT_EQ(screen.find("Runtime error 2: ", report + 1), std::string::npos) << screen;
   EXPECT_NE(screen.find("astrion: no hall of fame at ", report), std::string::npos) << screen;
+}
+
+// A hall of fame that takes long to read (4 GiB of zeros): SIGTERM still ends
+// the program at once, with the terminal given back.
+TEST(StartWithAHugeHallOfFame, ASignalEndsTheLoad) {
+  testing::TempDir folder;
+  {
+    std::ofstream huge(folder / "astrion.hit", std::ios::binary);
+    huge.seekp(std::streamoff{4} << 30);
+    huge.put('\n');
+  }
+  Terminal t(Options().WithoutHallOfFame().Folder(folder.Path()));
+  std::this_thread::sleep_for(700ms);  // the terminal taken over, the load under way
+  ASSERT_TRUE(t.Running()) << t.Dump();
+  ::kill(t.Pid(), SIGTERM);
+  const auto status = t.WaitForExit(3s);
+  ASSERT_TRUE(status.has_value()) << t.Dump();
+  EXPECT_EQ(*status, 128 + SIGTERM);
+  ExpectModesRestored(t);
+}
+
+// Started in a terminal with standard input closed: the program must not take
+// a descriptor of its own for its input and sit in the menu for ever.
+TEST(StartWithStandardInputClosed, EndsByItself) {
+  testing::TempDir folder;
+  std::filesystem::copy_file(std::filesystem::path(ASTRION_DATA_DIR) / "astrion.hit", folder / "astrion.hit");
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chdir(folder.Path().c_str()) != 0) ::_exit(127);
+    ::close(STDIN_FILENO);
+    ::execl(ASTRION_BINARY, ASTRION_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  int status = 0;
+  bool ended = false;
+  for (int waited = 0; waited < 5000 && !ended; waited += 10) {
+    char output[4096];
+    while (::read(master, output, sizeof output) > 0) {
+    }
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    if (!ended) std::this_thread::sleep_for(10ms);
+  }
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ::close(master);
+  ASSERT_TRUE(ended) << "still running after 5 s";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
 }
 
 // A file whose entries no longer match its sum, in each field that counts.

@@ -20,7 +20,8 @@ class MemoryFile final : public FileReader {
   explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   int Read(std::span<std::uint8_t> buffer, std::size_t& got) override {
     got = std::min(buffer.size(), bytes_.size() - position_);
-    std::memcpy(buffer.data(), bytes_.data() + position_, got);
+    // An empty input has no data pointer at all.
+    if (got != 0) std::memcpy(buffer.data(), bytes_.data() + position_, got);
     position_ += got;
     return dos_error::kNone;
   }

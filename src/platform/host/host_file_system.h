@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/file_system.h"
 
@@ -11,13 +12,27 @@ class HostFileSystem final : public FileSystem {
  public:
   explicit HostFileSystem(std::filesystem::path folder = ".") : folder_(std::move(folder)) {}
 
+  // Called before every open and read and while waiting for a lock, so that
+  // the front end can end the program there on a signal (by throwing).
+  void SetEndCheck(std::function<void()> check) { endCheck_ = std::move(check); }
+
+  // Only a regular file, opened without waiting (a FIFO would block).
   int OpenForReading(std::string_view name, std::unique_ptr<FileReader>& reader) override;
-  // Writes a new file beside the old one, flushes it to disk and renames it
-  // over the old one.
+  // Writes a new file of a unique name beside the file (beside a link's
+  // target), with the old file's mode, flushes it to disk and renames it over
+  // the old one. A file the user may not write is left as it is: error 5.
   int Replace(std::string_view name, std::span<const std::uint8_t> content) override;
+  // An flock of the file (a link's target) that is still the file of that
+  // name when it is granted.
+  int Lock(std::string_view name, std::unique_ptr<FileLock>& lock) override;
 
  private:
+  void CheckForEnd() const {
+    if (endCheck_) endCheck_();
+  }
+
   std::filesystem::path folder_;
+  std::function<void()> endCheck_;
 };
 
 }  // namespace astrion

@@ -93,12 +93,15 @@ void TcpTransport::StartReceiving(std::function<void(std::uint8_t)> onByte) {
     std::lock_guard lock(receiveMutex_);
     onByte_ = std::move(onByte);
   }
+  ++opening_;
+  open_ = true;
   // The transport's thread hands over what is held, so that the caller never
   // runs `onByte` itself.
   wake_.Signal();
 }
 
 void TcpTransport::StopReceiving() {
+  open_ = false;
   std::lock_guard lock(receiveMutex_);
   onByte_ = nullptr;
 }
@@ -143,6 +146,8 @@ void TcpTransport::Serve() {
       if (peerFd_ < 0) PauseUnlessStopped(kConnectRetryMs);
       continue;
     }
+    // A peer still on the line when the port opens is this opening's caller.
+    if (open_ && peerFd_ >= 0) callerOpening_ = opening_;
     bool wantWrite = false;
     {
       std::lock_guard lock(outgoingMutex_);
@@ -264,12 +269,14 @@ void TcpTransport::Accept() {
       DropPeer();
     }
   }
-  if (peerFd_ >= 0) {
+  const std::uint64_t opening = opening_;
+  if (!open_ || peerFd_ >= 0 || callerOpening_ == opening) {
     Refuse(fd);
     return;
   }
   SetNoDelay(fd);
   peerFd_ = fd;
+  callerOpening_ = opening;
 }
 
 void TcpTransport::ReadFromPeer() {

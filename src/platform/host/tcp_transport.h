@@ -2,6 +2,11 @@
 // connects (and keeps trying until the peer listens, again after a drop), the
 // other listens for one peer at a time. Bytes go both ways unchanged.
 //
+// A listener takes a caller only while the port is open (from StartReceiving
+// to StopReceiving: a two-player set-up or game), and one caller per opening:
+// callers at any other time, and after that caller dropped, are refused. A
+// caller that stays connected across openings stays the peer.
+//
 // Bytes sent while no peer is connected wait, up to kOutgoingCapacity, and go
 // out when one connects, so the two machines may start in either order. Bytes
 // that arrive while nobody receives are held, up to kHeldCapacity, for the
@@ -68,6 +73,12 @@ class TcpTransport final : public ByteTransport {
   std::atomic<bool> stopping_{false};
   WakeEvent wake_;
   std::thread thread_;
+
+  // The port's openings, counted; open_ while one lasts.
+  std::atomic<bool> open_{false};
+  std::atomic<std::uint64_t> opening_{0};
+  // The opening whose caller the peer is or was (transport's thread only).
+  std::uint64_t callerOpening_ = 0;
 
   // Sockets: set up and used by the transport's thread, read by the queries.
   std::atomic<int> listenFd_{-1};

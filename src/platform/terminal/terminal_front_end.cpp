@@ -17,5 +17,6 @@ void TerminalFrontEnd::Start() { session_->Start(); }
 Keyboard& TerminalFrontEnd::GetKeyboard() { return *keyboard_; }
 Clock& TerminalFrontEnd::GetClock() { return *clock_; }
 void TerminalFrontEnd::Restore() { session_->Restore(); }
+void TerminalFrontEnd::CheckForEnd() { session_->CheckForEnd(); }
 
 }  // namespace astrion

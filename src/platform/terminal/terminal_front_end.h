@@ -26,6 +26,9 @@ class TerminalFrontEnd {
   void Start();
   Keyboard& GetKeyboard();
   Clock& GetClock();
+  // Ends the program when a signal asked for it: for work that neither waits
+  // for keys nor for time (reading a file).
+  void CheckForEnd();
   // Idempotent: the terminal's modes back, kitty flags popped, the cursor
   // shown after the last text.
   void Restore();

@@ -195,6 +195,19 @@ TEST_F(TwoPlayerGameLoopTest, PollsThePeerInEveryPassAndReportsMarkers) {
   EXPECT_EQ(vm.Text(1, 20, 20), "Bea (Raumschiffe): 3");
 }
 
+TEST_F(TwoPlayerGameLoopTest, EscEndsTheGameAtOnceWhileThePeerKeepsSending) {
+  // A field every 30 ms for 20 s: there is never a read bound without one.
+  for (int n = 1; n <= 666; ++n) {
+    vm.clock.Time().Schedule(Microseconds(30'000) * n, [this] { PeerSends("#Z*5\xF5"); });
+  }
+  Keys().Idle(500).Tap(scan::kEsc);
+  GameLoop(run);
+  EXPECT_EQ(run.flow.KeyCode, scan::kEsc);
+  EXPECT_EQ(run.counters.PeerMoves, 5);
+  // Pressed about 0.5 s in and held for 30 ms; the pass after its release ends the game.
+  EXPECT_LT(vm.clock.Now(), Microseconds(700'000));
+}
+
 TEST_F(TwoPlayerGameLoopTest, EndsWhenThePeerHasFoundEveryShip) {
   PeerSends("#R*15\xF5");
   Keys().SetPatience(std::chrono::seconds(5));

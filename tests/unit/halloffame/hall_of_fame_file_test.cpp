@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -179,10 +182,7 @@ TEST_F(HallOfFameFile, FileFailuresEndWithTheirErrorNumber) {
       {"a sum line that is no number", install(Replaced(SmallTableFile(), " 2.2", " Z2.2")), false, 106},
       {"a folder where the file belongs",
        [](const std::filesystem::path& folder) { std::filesystem::create_directory(folder / "astrion.hit"); },
-       false, 100},
-      {"a folder in the way of the new file",
-       [](const std::filesystem::path& folder) { std::filesystem::create_directory(folder / "astrion.hit.new"); },
-       true, 5},
+       false, 5},
       {"a folder where the file belongs, on saving",
        [](const std::filesystem::path& folder) { std::filesystem::create_directory(folder / "astrion.hit"); },
        true, 5},
@@ -203,14 +203,23 @@ TEST_F(HallOfFameFile, FileFailuresEndWithTheirErrorNumber) {
 }
 
 TEST_F(HallOfFameFile, AFullDiskEndsTheSaveWithError101AndKeepsTheOldFile) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   vm.InstallFile("astrion.hit", SmallTableFile());
-  std::filesystem::create_symlink("/dev/full", vm.folder / "astrion.hit.new");
   run.hof.HallOfFame[5] = Entry("Neu", 3, 3, "");
+  // A file size limit stands in for a full disk: writing beyond it fails.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 100;
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const Outcome outcome = Save(run);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previousHandler);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.exitCode, 101);
   EXPECT_EQ(vm.ReadFile("astrion.hit"), SmallTableFile());
+  // Nothing of the unfinished file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(vm.folder.Path()), {}), 1);
 }
 
 }  // namespace

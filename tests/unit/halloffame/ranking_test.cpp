@@ -143,6 +143,35 @@ TEST_F(Ranking, TheWinnersResultIsEnteredAndOnlyAfterAWin) {
   }
 }
 
+TEST_F(Ranking, APeerResultThatNoGameCanProduceIsNotRanked) {
+  struct Case {
+    std::int32_t moves;
+    std::int32_t progress;
+    bool entered;
+  };
+  const Case cases[] = {
+      {-32768, 50, false}, {14, 50, false},  // fewer moves than the 15 ships found
+      {1001, 50, false},                     // more moves than cells
+      {20, -1, false},     {20, 101, false},
+      {15, 0, true},       {1000, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.moves << " moves, " << c.progress << " %");
+    files.saves.clear();
+    for (HofEntry& entry : run.hof.HallOfFame) entry = Entry("Alt", 2000, 50, "d");
+    run.hof.HofHighlight = 0;
+    run.flow.PeerName = ShortString("Peer");
+    run.counters = {};
+    run.counters.PeerShipsFound = 15;
+    run.counters.PeerMoves = c.moves;
+    run.counters.PeerProgress = c.progress;
+    RankFinishedGame(run);
+    EXPECT_EQ(run.hof.HofHighlight, c.entered ? 1 : 0);
+    EXPECT_EQ(files.saves.size(), c.entered ? 1u : 0u);
+    EXPECT_EQ(run.hof.HallOfFame[0].HofName, ShortString(c.entered ? "Peer" : "Alt"));
+  }
+}
+
 TEST_F(Ranking, ATableOfNothingTakesNoResult) {
   run.counters.MyMoves = 1;
   RankFinishedGame(run);

@@ -93,7 +93,7 @@ TEST_F(LinkTest, PollingAppliesEveryReceivedFieldInOrder) {
     run.counters.PeerMoves = 9;
     run.flow.MyTurn = false;
     run.link.PendingInput.Clear();
-    PeerSends(c.batch);
+    Arrive(1, c.batch);
     const std::uint64_t revision = vm.screen.Revision();
     PollLink(run);
     EXPECT_EQ(run.counters.PeerShipsFound, c.shipsFound);
@@ -104,15 +104,64 @@ TEST_F(LinkTest, PollingAppliesEveryReceivedFieldInOrder) {
   }
 }
 
-TEST_F(LinkTest, PollingTakesBatchesUntilNoFieldIsComplete) {
+TEST_F(LinkTest, AFieldThatAPassCutsOffIsCompletedByTheNextPass) {
   Open();
   PeerSends(Field('R', "2") + "#Z*1");
-  // The rest of the field follows after a pause longer than the read bound.
-  vm.clock.Time().Schedule(vm.clock.Now() + Microseconds(60'000), [this] { PeerSends("3" + kEnd); });
+  // The rest follows within the read bound, but after the first pass ended.
+  vm.clock.Time().Schedule(vm.clock.Now() + Microseconds(35'000), [this] { PeerSends("3" + kEnd); });
   PollLink(run);
   EXPECT_EQ(run.counters.PeerShipsFound, 2);
+  EXPECT_EQ(Text(run.link.PendingInput), "#Z*1");
+  PollLink(run);
   EXPECT_EQ(run.counters.PeerMoves, 13);
   EXPECT_TRUE(run.link.PendingInput.Empty());
+}
+
+// A peer that never pauses for a read bound: one field every 30 ms (a
+// trickle), or more than the ring holds (a flood).
+class EndlessPeerTest : public LinkTest {
+ protected:
+  static constexpr int kTrickleFields = 200;
+  // Field n carries the moves n, one every 30 ms from now on.
+  void Trickle() {
+    for (int n = 1; n <= kTrickleFields; ++n) {
+      vm.clock.Time().Schedule(vm.clock.Now() + Microseconds(30'000) * n,
+                               [this, n] { PeerSends(Field('Z', std::to_string(n))); });
+    }
+  }
+  // Keeps the ring full until `end`.
+  void Flood(Microseconds end) {
+    if (vm.clock.Now() >= end) return;
+    for (int i = 0; i < 100; ++i) Arrive(1, Field('Z', "7"));
+    vm.clock.Time().Schedule(vm.clock.Now() + Microseconds(500), [this, end] { Flood(end); });
+  }
+};
+
+TEST_F(EndlessPeerTest, ATrickleIsReadOneReadBoundPerPassAndEveryFieldInOrder) {
+  Open();
+  Trickle();
+  std::int32_t lastMoves = 0;
+  int passes = 0;
+  while (run.counters.PeerMoves != kTrickleFields && passes < 10 * kTrickleFields) {
+    const Microseconds start = vm.clock.Now();
+    PollLink(run);
+    ++passes;
+    EXPECT_LE(vm.clock.Now() - start, kReceiveBound);
+    EXPECT_GE(run.counters.PeerMoves, lastMoves);
+    lastMoves = run.counters.PeerMoves;
+  }
+  EXPECT_EQ(run.counters.PeerMoves, kTrickleFields);
+}
+
+TEST_F(EndlessPeerTest, AFloodIsReadAFewBatchesPerPass) {
+  Open();
+  Flood(vm.clock.Now() + Microseconds(5'000'000));
+  for (int pass = 0; pass < 20; ++pass) {
+    const Microseconds start = vm.clock.Now();
+    PollLink(run);
+    EXPECT_LE(vm.clock.Now() - start, kReceiveBound);
+    EXPECT_EQ(run.counters.PeerMoves, 7);
+  }
 }
 
 TEST(FieldNumberTest, ReadsDecimalWholeNumbersKeepingTheirLow16Bits) {

@@ -210,8 +210,9 @@ TEST(TcpTransport, KeepsAtMostFourKibibytesForAPeerThatIsNotThereYet) {
 }
 
 // One peer holds the line; a second caller is refused and the first goes on.
-// After the first hangs up, the next caller gets the line.
-TEST(TcpTransport, ListenerServesOnePeerAtATimeAndTheNextAfterADrop) {
+// After the first hangs up, nobody takes its place until the port is opened
+// again for the next set-up.
+TEST(TcpTransport, ListenerServesOneCallerPerOpeningOfThePort) {
   TcpTransport listener(Role::kListen, "127.0.0.1", "0");
   listener.Configure();
   ASSERT_NE(listener.BoundPort(), 0);
@@ -232,13 +233,49 @@ TEST(TcpTransport, ListenerServesOnePeerAtATimeAndTheNextAfterADrop) {
   EXPECT_EQ(received.WaitFor(2), Bytes("AB"));
 
   first.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !listener.PeerConnected(); }));
   RawSocket third = RawSocket::ConnectTo(listener.BoundPort());
   ASSERT_TRUE(third.Open());
-  third.Write("D");
-  EXPECT_EQ(received.WaitFor(3), Bytes("ABD"));
+  EXPECT_TRUE(third.ClosedByPeer());
+  listener.StopReceiving();
+
+  // The next set-up takes a caller again.
+  listener.Configure();
+  ByteCollector next;
+  listener.StartReceiving(next.Receiver());
+  RawSocket fourth = RawSocket::ConnectTo(listener.BoundPort());
+  ASSERT_TRUE(fourth.Open());
+  fourth.Write("D");
+  EXPECT_EQ(next.WaitFor(1), Bytes("D"));
   SendAll(listener, "E");
-  EXPECT_EQ(third.Read(1), Bytes("E"));
-  EXPECT_FALSE(third.ClosedByPeer(50ms));
+  EXPECT_EQ(fourth.Read(1), Bytes("E"));
+  EXPECT_FALSE(fourth.ClosedByPeer(50ms));
+  listener.StopReceiving();
+}
+
+// Outside a set-up or game (the menu) nobody can take the line, so the peer
+// that comes for the next set-up finds it free.
+TEST(TcpTransport, ListenerRefusesCallersWhileThePortIsClosed) {
+  TcpTransport listener(Role::kListen, "127.0.0.1", "0");
+  listener.Configure();
+  ASSERT_NE(listener.BoundPort(), 0);
+  RawSocket squatter = RawSocket::ConnectTo(listener.BoundPort());
+  ASSERT_TRUE(squatter.Open());
+  EXPECT_TRUE(squatter.ClosedByPeer());
+  EXPECT_FALSE(listener.PeerConnected());
+
+  ByteCollector received;
+  listener.StartReceiving(received.Receiver());
+  listener.StopReceiving();
+  RawSocket late = RawSocket::ConnectTo(listener.BoundPort());
+  ASSERT_TRUE(late.Open());
+  EXPECT_TRUE(late.ClosedByPeer());
+
+  listener.StartReceiving(received.Receiver());
+  RawSocket peer = RawSocket::ConnectTo(listener.BoundPort());
+  ASSERT_TRUE(peer.Open());
+  peer.Write("ok");
+  EXPECT_EQ(received.WaitFor(2), Bytes("ok"));
   listener.StopReceiving();
 }
 
@@ -257,15 +294,23 @@ TEST(TcpTransport, ConnectorCallsAgainAfterTheLineDrops) {
   EXPECT_EQ(second.Read(1), Bytes("2"));
 }
 
+// A peer that joined in a game and stays on the line after its end.
+RawSocket ConnectedBetweenGames(TcpTransport& listener) {
+  listener.Configure();
+  ByteCollector game;
+  listener.StartReceiving(game.Receiver());
+  RawSocket peer = RawSocket::ConnectTo(listener.BoundPort());
+  EXPECT_TRUE(WaitUntil([&] { return listener.PeerConnected(); }));
+  listener.StopReceiving();
+  return peer;
+}
+
 // What arrives while nobody receives waits for the next receiver, within a
 // bound; Configure starts the line afresh without it.
 TEST(TcpTransport, HoldsBytesForTheNextReceiverUntilConfigure) {
   TcpTransport listener(Role::kListen, "127.0.0.1", "0");
-  listener.Configure();
-  RawSocket peer = RawSocket::ConnectTo(listener.BoundPort());
-  ASSERT_TRUE(peer.Open());
+  RawSocket peer = ConnectedBetweenGames(listener);
   peer.Write("held");
-  ASSERT_TRUE(WaitUntil([&] { return listener.PeerConnected(); }));
   std::this_thread::sleep_for(50ms);
 
   ByteCollector first;
@@ -289,9 +334,7 @@ TEST(TcpTransport, HoldsBytesForTheNextReceiverUntilConfigure) {
 
 TEST(TcpTransport, AFloodWhileNobodyReceivesKeepsOnlyWhatFits) {
   TcpTransport listener(Role::kListen, "127.0.0.1", "0");
-  listener.Configure();
-  RawSocket peer = RawSocket::ConnectTo(listener.BoundPort());
-  ASSERT_TRUE(peer.Open());
+  RawSocket peer = ConnectedBetweenGames(listener);
   std::string flood(3 * kHeldCapacity, '\0');
   for (std::size_t i = 0; i < flood.size(); ++i) flood[i] = static_cast<char>(i % 253);
   peer.Write(flood);
