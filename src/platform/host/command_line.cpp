@@ -54,7 +54,7 @@ std::string CheckComDevice(std::string_view device) {
     if (colon == 0) return "listen: has an empty address before the port";
     return CheckPort(rest.substr(colon + 1));
   }
-  if (device.front() == '-') return "'" + std::string(device) + "' is not a device";
+  if (device.front() == '-') return std::string("'").append(device).append("' is not a device");
   return {};
 }
 
