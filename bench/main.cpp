@@ -1,9 +1,11 @@
 // The benchmark: measures the game's figures on this machine and prints each
 // with its goal. Usage: astrion_bench [terminal|blink|link|peer|race|frames|pauses|keys|idle|all]
 // (default all).
+// The exit status is 1 when a figure missed its goal.
 #include <cstdio>
 #include <string>
 
+#include "figures.h"
 #include "terminal_figures.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +20,10 @@ int main(int argc, char** argv) {
   if (section == "pauses" || section == "all") astrion::bench::MeasurePauses();
   if (section == "keys" || section == "all") astrion::bench::MeasureKeys(options);
   if (section == "idle" || section == "all") astrion::bench::MeasureIdleWaits(options);
+  const int missed = astrion::bench::MissedFigures();
+  if (missed > 0) {
+    std::printf("%d figure%s missed %s goal\n", missed, missed == 1 ? "" : "s", missed == 1 ? "its" : "their");
+    return 1;
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "flow/program.h"
 #include "platform/end_chain.h"
 #include "platform/host/command_line.h"
+#include "platform/host/end_hints.h"
 #include "platform/host/host_calendar.h"
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_random.h"
@@ -74,7 +76,13 @@ int Play(const CommandLine& options) {
   terminal.Restore(failed || result.exitCode != 0);
   // Also gives stderr back, which is quiet while the sound device opens.
   speaker.Close();
-  if (!result.errorLine.empty()) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
+  // A run-time error's line is on the screen already, which stays in the
+  // terminal: where stderr is that terminal, once is enough.
+  const bool lineOnScreen = !failed && SameTerminal(STDERR_FILENO, STDOUT_FILENO);
+  if (!result.errorLine.empty() && !lineOnScreen) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
+  std::error_code noFolder;
+  const std::string hint = EndHint(result, std::filesystem::current_path(noFolder), PlayerDataFolder());
+  if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
   return result.exitCode;
 }
 
@@ -93,7 +101,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", options.error.c_str());
       return astrion::kUsageExitStatus;
     case CommandLine::Action::kHelp:
-      std::fputs(astrion::UsageText().c_str(), stdout);
+      std::fputs(astrion::UsageText(astrion::PlayerDataFolder().string()).c_str(), stdout);
       return 0;
     case CommandLine::Action::kVersion:
       std::fwrite(astrion::kVersionText.data(), 1, astrion::kVersionText.size(), stdout);

@@ -86,7 +86,7 @@ void ReadEntry(Run& run, TextFileReader& reader, HofEntry& entry) {
   screen.ClearScreen();
   screen.WriteText(kTamperMessage);
   screen.EndLine();
-  run.platform.end.EndProgram(0);
+  run.platform.end.EndProgram(ProgramEnd::OfFile(0, {}, std::string(kFileName), true));
 }
 
 }  // namespace

@@ -15,8 +15,12 @@ void EndChain::RunEndProcedures() {
 }
 
 void EndChain::EndProgram(int exitCode, std::string errorLine) {
+  EndProgram(ProgramEnd(exitCode, std::move(errorLine)));
+}
+
+void EndChain::EndProgram(ProgramEnd result) {
   RunEndProcedures();
-  throw ProgramEnd{exitCode, std::move(errorLine)};
+  throw result;
 }
 
 }  // namespace astrion

@@ -45,7 +45,7 @@ void RunTimeError(Platform& platform, int errorNumber, std::string_view fileName
   // Every byte of the report is plain ASCII, hence already CP437.
   screen.WriteText(std::string_view(line).substr(0, VideoMemory::kColumns));
   screen.EndLine();
-  platform.end.EndProgram(errorNumber, line);
+  platform.end.EndProgram(ProgramEnd::OfFile(errorNumber, line, std::string(fileName), false));
 }
 
 }  // namespace astrion

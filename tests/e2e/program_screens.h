@@ -121,4 +121,9 @@ inline const char* KindName(const ::testing::TestParamInfo<TerminalKind>& info) 
   return info.param == TerminalKind::kKitty ? "Kitty" : "Legacy";
 }
 
+// In failure messages, by name rather than as bytes.
+inline void PrintTo(TerminalKind kind, std::ostream* out) {
+  *out << (kind == TerminalKind::kKitty ? "Kitty" : "Legacy");
+}
+
 }  // namespace astrion::e2e

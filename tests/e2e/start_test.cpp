@@ -26,6 +26,8 @@ struct WrongOption {
   std::vector<std::string> arguments;
 };
 
+void PrintTo(const WrongOption& c, std::ostream* out) { *out << c.name; }
+
 class StartWithWrongOption : public ::testing::TestWithParam<WrongOption> {};
 
 TEST_P(StartWithWrongOption, ExitsWith64AndOneLineBeforeAnyScreen) {
@@ -58,13 +60,27 @@ TEST(StartWithoutHallOfFame, ReportsRunTimeError2) {
   const auto status = t.WaitForExit(5s);
   ASSERT_TRUE(status.has_value()) << t.Dump();
   EXPECT_EQ(*status, 2);
-  EXPECT_EQ(LineCount(t.ErrorOutput()), 1) << t.ErrorOutput();
-  EXPECT_NE(t.ErrorOutput().find('2'), std::string::npos) << t.ErrorOutput();
-  EXPECT_NE(t.ErrorOutput().find("astrion.hit"), std::string::npos) << t.ErrorOutput();
+  // The report's line, then what to do, naming the file's full path.
+  ASSERT_EQ(LineCount(t.ErrorOutput()), 2) << t.ErrorOutput();
+  EXPECT_TRUE(t.ErrorOutput().starts_with("Runtime error 2: ")) << t.ErrorOutput();
+  const std::string fullPath = (t.Folder() / "astrion.hit").lexically_normal().string();
+  EXPECT_NE(t.ErrorOutput().find("astrion: no hall of fame at " + fullPath + ";"), std::string::npos)
+      << t.ErrorOutput();
   // The report stays in the terminal, and no title was drawn.
   EXPECT_NE(t.Dump().find("astrion.hit"), std::string::npos) << t.Dump();
   EXPECT_EQ(t.Dump().find("tremix"), std::string::npos) << t.Dump();
   ExpectModesRestored(t);
+}
+
+// Where stderr is the terminal, the report's line shows once, the hint below it.
+TEST(StartWithoutHallOfFame, ReportLineOnceWhereStderrIsTheTerminal) {
+  Terminal t(Options().WithoutHallOfFame().StderrToTerminal());
+  ASSERT_EQ(t.WaitForExit(5s), 2) << t.Dump();
+  const std::string screen = t.Dump();
+  const std::size_t report = screen.find("Runtime error 2: ");
+  ASSERT_NE(report, std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Runtime error 2: ", report + 1), std::string::npos) << screen;
+  EXPECT_NE(screen.find("astrion: no hall of fame at ", report), std::string::npos) << screen;
 }
 
 // A hall of fame that takes long to read (4 GiB of zeros): SIGTERM still ends
@@ -127,6 +143,8 @@ struct Tampering {
   std::string (*change)(const std::string&);
 };
 
+void PrintTo(const Tampering& c, std::ostream* out) { *out << c.name; }
+
 class StartWithManipulatedHallOfFame : public ::testing::TestWithParam<Tampering> {};
 
 TEST_P(StartWithManipulatedHallOfFame, ShowsTheMessageAndExits0) {
@@ -144,6 +162,10 @@ TEST_P(StartWithManipulatedHallOfFame, ShowsTheMessageAndExits0) {
   EXPECT_EQ(t.Dump().find("tremix"), std::string::npos) << t.Dump();
   EXPECT_EQ(t.Dump().find("Tschüssi"), std::string::npos) << t.Dump();
   ExpectModesRestored(t);
+  const std::string fullPath = (t.Folder() / "astrion.hit").lexically_normal().string();
+  EXPECT_EQ(t.ErrorOutput(), "astrion: the hall of fame " + fullPath +
+                                 " was changed outside the game; remove it to start afresh"
+                                 " (the astrion command then copies the starting one)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -183,7 +183,7 @@ void Terminal::Start() {
   size.ws_row = kRows;
   size.ws_col = kColumns;
 
-  std::vector<std::string> argv = {ASTRION_BINARY};
+  std::vector<std::string> argv = {options_.program.value_or(ASTRION_BINARY)};
   argv.insert(argv.end(), options_.arguments.begin(), options_.arguments.end());
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
@@ -192,13 +192,14 @@ void Terminal::Start() {
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
-    ::dup2(errorPipe[1], STDERR_FILENO);
+    if (!options_.stderrToTerminal) ::dup2(errorPipe[1], STDERR_FILENO);
     ::close(errorPipe[0]);
     ::close(errorPipe[1]);
     if (::chdir(folder_.c_str()) != 0) ::_exit(127);
     ::setenv("TERM", "xterm-256color", 1);
     ::unsetenv("COLORTERM");
     if (options_.colourTerm) ::setenv("COLORTERM", options_.colourTerm->c_str(), 1);
+    for (const auto& [name, value] : options_.environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::execv(args[0], args.data());
     ::_exit(127);
   }
@@ -497,7 +498,8 @@ std::string Terminal::Text(int row, int column, int length) const {
 std::string Terminal::Dump() const {
   std::string out;
   for (int row = 1; row <= kRows; ++row) {
-    out += (row < 10 ? " " : "") + std::to_string(row) + "|" + Text(row) + "|\n";
+    if (row < 10) out += ' ';
+    out.append(std::to_string(row)).append("|").append(Text(row)).append("|\n");
   }
   return out;
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -65,6 +66,9 @@ struct Options {
   std::optional<std::string> hallOfFame;      // or install this content instead
   std::optional<std::string> colourTerm;      // COLORTERM, unset by default
   std::optional<std::filesystem::path> folder;  // run in this folder (kept)
+  bool stderrToTerminal = false;              // stderr on the terminal, not apart
+  std::optional<std::string> program;         // instead of the built astrion
+  std::vector<std::pair<std::string, std::string>> environment;  // set for the program
 
   Options& Kind(TerminalKind k) { kind = k; return *this; }
   Options& Arguments(std::vector<std::string> a) { arguments = std::move(a); return *this; }
@@ -72,6 +76,12 @@ struct Options {
   Options& HallOfFame(std::string content) { hallOfFame = std::move(content); return *this; }
   Options& ColourTerm(std::string value) { colourTerm = std::move(value); return *this; }
   Options& Folder(std::filesystem::path path) { folder = std::move(path); return *this; }
+  Options& StderrToTerminal() { stderrToTerminal = true; return *this; }
+  Options& Program(std::string path) { program = std::move(path); return *this; }
+  Options& Environment(std::string name, std::string value) {
+    environment.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
 };
 
 class Terminal {

@@ -12,7 +12,7 @@ namespace astrion::testing {
 inline void FillSaveTable(Run& run, bool large) {
   for (int i = 0; i < kHofEntries; ++i) {
     HofEntry& entry = run.hof.HallOfFame[static_cast<std::size_t>(i)];
-    entry.HofName = ShortString(large ? std::string(255, static_cast<char>('a' + i)) : "P" + std::to_string(i));
+    entry.HofName = ShortString(large ? std::string(255, static_cast<char>('a' + i)) : std::string("P").append(std::to_string(i)));
     entry.HofMoves = static_cast<std::int16_t>(large ? 1000 + i : 90 + i);
     entry.HofProgress = static_cast<std::int16_t>(large ? 99 : 40);
     entry.HofDate = ShortString(large ? std::string(255, '9') : "07.05.1995");

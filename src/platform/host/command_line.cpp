@@ -54,7 +54,7 @@ std::string CheckComDevice(std::string_view device) {
     if (colon == 0) return "listen: has an empty address before the port";
     return CheckPort(rest.substr(colon + 1));
   }
-  if (device.front() == '-') return "'" + std::string(device) + "' is not a device";
+  if (device.front() == '-') return std::string("'").append(device).append("' is not a device");
   return {};
 }
 
@@ -62,11 +62,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   CommandLine result;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view word = arguments[i];
-    if (word == "--help") {
+    if (word == "--help" || word == "-h") {
       result.action = CommandLine::Action::kHelp;
       return result;
     }
-    if (word == "--version") {
+    if (word == "--version" || word == "-V") {
       result.action = CommandLine::Action::kVersion;
       return result;
     }
@@ -104,7 +104,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   return result;
 }
 
-std::string UsageText() {
+std::string UsageText(std::string_view dataFolder) {
+  const std::string folder = dataFolder.empty() ? std::string("~/.local/share/astrion") : std::string(dataFolder);
   return "Usage: astrion [OPTION]...\n"
          "Astrion Vuvav 3O, a search game in a cube of 10 x 10 x 10 cells.\n"
          "\n"
@@ -116,10 +117,16 @@ std::string UsageText() {
          "                    tcp:HOST:PORT      connect to a peer\n"
          "                    listen:[ADDR:]PORT wait for one peer (ADDR: all)\n"
          "  --mute          no sound\n"
-         "  --help          show this help and leave\n"
-         "  --version       show the version and leave\n"
+         "  -h, --help      show this help and leave\n"
+         "  -V, --version   show the version and leave\n"
          "\n"
-         "Keys:\n"
+         "The game needs a terminal of at least 80 x 25 characters.\n"
+         "\n"
+         "Main menu:\n"
+         "  F1 solo game   F2, F3 two players   F4 your name   F5 hall of fame\n"
+         "  F6 help        F7 credits           ESC leave the program\n"
+         "\n"
+         "Keys in the game:\n"
          "  arrows, PgUp, PgDn  move the search cursor\n"
          "  Space               change the view\n"
          "  Ctrl or Enter       query the buoy\n"
@@ -127,7 +134,11 @@ std::string UsageText() {
          "  ESC                 leave the game, a screen, or the program\n"
          "Keys act when released. Ctrl or Alt alone is seen only by terminals that\n"
          "speak the kitty keyboard protocol: in every terminal Enter stands in for\n"
-         "Ctrl and Tab for Alt.\n";
+         "Ctrl and Tab for Alt.\n"
+         "\n"
+         "Hall of fame: astrion.hit in the folder the game is started in. The\n"
+         "astrion command starts it in " + folder + ",\n"
+         "and copies the starting hall of fame there the first time.\n";
 }
 
 }  // namespace astrion

@@ -31,7 +31,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 // Empty when `device` is a valid COM port device, else what is wrong with it.
 std::string CheckComDevice(std::string_view device);
 
-// The text of --help.
-std::string UsageText();
+// The text of --help; `dataFolder` is where the astrion command keeps the
+// player's hall of fame.
+std::string UsageText(std::string_view dataFolder);
 
 }  // namespace astrion

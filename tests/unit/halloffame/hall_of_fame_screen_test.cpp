@@ -45,7 +45,7 @@ TEST_F(HallOfFameScreen, ColumnsOfTheTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    EXPECT_EQ(vm.Text(18, c.row, 4), " " + std::string(c.position));
+    EXPECT_EQ(vm.Text(18, c.row, 4), std::string(" ").append(c.position));
     EXPECT_EQ(vm.Text(25, c.row, 13), c.name);
     EXPECT_EQ(vm.Text(38, c.row, 4), c.moves);
     EXPECT_EQ(vm.Text(45, c.row, 5), c.progress);

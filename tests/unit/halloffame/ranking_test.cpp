@@ -42,7 +42,7 @@ class Ranking : public ::testing::Test {
     for (int i = 1; i <= kHofEntries; ++i) {
       const int moves = i >= 5 && i <= 7 ? 50 : 10 * i;
       table[static_cast<std::size_t>(i - 1)] =
-          Entry("E" + std::to_string(i), static_cast<std::int16_t>(moves), static_cast<std::int16_t>(i), "d");
+          Entry(std::string("E").append(std::to_string(i)), static_cast<std::int16_t>(moves), static_cast<std::int16_t>(i), "d");
     }
     return table;
   }

@@ -32,6 +32,9 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(Parse({"--help", "--bogus"}).action, CommandLine::Action::kHelp);
   EXPECT_EQ(Parse({"--mute", "--version"}).action, CommandLine::Action::kVersion);
   EXPECT_EQ(Parse({"--bogus", "--help"}).action, CommandLine::Action::kError);
+  EXPECT_EQ(Parse({"-h"}).action, CommandLine::Action::kHelp);
+  EXPECT_EQ(Parse({"--mute", "-V", "--bogus"}).action, CommandLine::Action::kVersion);
+  EXPECT_EQ(Parse({"-v"}).action, CommandLine::Action::kError);
 }
 
 TEST(CommandLine, WrongOptionsGiveOneLineNamingTheFault) {
@@ -80,10 +83,12 @@ TEST(CommandLine, PortBoundsAndBracketedHostsAreAccepted) {
 }
 
 TEST(CommandLine, HelpNamesTheOptionsAndTheStandInKeys) {
-  const std::string usage = UsageText();
+  const std::string usage = UsageText("/home/anna/.local/share/astrion");
   for (std::string_view needle : {"--com1 DEVICE", "--com4", "tcp:HOST:PORT", "listen:[ADDR:]PORT",
-                                  "--mute", "--version", "PgUp", "Space", "Enter stands in for",
-                                  "Tab for Alt", "ESC"}) {
+                                  "--mute", "-h, --help", "-V, --version", "PgUp", "Space",
+                                  "Enter stands in for", "Tab for Alt", "ESC", "80 x 25", "F1 solo game",
+                                  "F5 hall of fame", "F7 credits", "astrion.hit",
+                                  "/home/anna/.local/share/astrion"}) {
     EXPECT_NE(usage.find(needle), std::string::npos) << needle;
   }
 }

@@ -91,6 +91,8 @@ TEST(EntryPoint, HelpAndVersionAnswerOnStdoutAndEndWell) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: astrion")) << help.out;
   EXPECT_EQ(help.err, "");
+  EXPECT_EQ(RunAstrion({"-V"}).out, version.out);
+  EXPECT_EQ(RunAstrion({"-h"}).out, help.out);
 }
 
 }  // namespace

@@ -27,21 +27,18 @@ using namespace std::chrono_literals;
 using testing::FakeTerminal;
 using Steady = std::chrono::steady_clock;
 
-// Reads the port until `count` bytes came, each poll waiting a little.
-std::vector<std::uint8_t> ReadPortBytes(Keyboard& keyboard, std::size_t count) {
+// Reads the port until `count` new bytes came, each poll waiting a little.
+// `shownBefore` is what the port showed before the keys were typed: reading
+// it again means only that the keys are not decoded yet. A repeat of the same
+// value is no new byte here, since the scripts below never send one byte
+// twice in a row.
+std::vector<std::uint8_t> ReadPortBytes(Keyboard& keyboard, std::size_t count, std::uint8_t shownBefore = 0) {
   std::vector<std::uint8_t> bytes;
-  std::uint8_t last = keyboard.ReadDataPort();
+  std::uint8_t last = shownBefore;
   const auto giveUp = Steady::now() + 2s;
-  // The port shows each new byte once; a repeat of the same value is no new byte
-  // here, since the scripts below never send one byte twice in a row.
-  bool seenFirst = last != 0;
-  if (seenFirst) bytes.push_back(last);
   while (bytes.size() < count && Steady::now() < giveUp) {
     const std::uint8_t byte = keyboard.ReadDataPort();
-    if (byte != last || !seenFirst) {
-      if (byte != 0) bytes.push_back(byte);
-      seenFirst = true;
-    }
+    if (byte != last) bytes.push_back(byte);
     last = byte;
   }
   return bytes;
