@@ -1,0 +1,93 @@
+// The program in a web page: builds the page's platform around the canvas,
+// its key events, WebAudio and its storage, and runs the game on it until
+// it ends. The page's script calls the exported functions below with the
+// session it was given.
+#include <emscripten.h>
+
+#include <exception>
+#include <string>
+
+#include "flow/program.h"
+#include "platform/end_chain.h"
+#include "platform/host/host_calendar.h"
+#include "platform/host/host_random.h"
+#include "platform/platform.h"
+#include "platform/video_memory.h"
+#include "platform/web/page_bridge.h"
+#include "platform/web/starting_hall_of_fame.h"
+#include "platform/web/web_clock.h"
+#include "platform/web/web_file_system.h"
+#include "platform/web/web_keyboard.h"
+#include "platform/web/web_serial_ports.h"
+#include "platform/web/web_session.h"
+#include "platform/web/web_speaker.h"
+
+EM_JS(void, astrion_attach_session, (astrion::WebSession* session), {
+  Module.astrionPage.attach(session);
+});
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void astrion_key(astrion::WebSession* session, const char* code, int event, int text) {
+  session->Key(code, static_cast<astrion::WebSession::KeyEvent>(event), static_cast<char32_t>(text));
+}
+
+EMSCRIPTEN_KEEPALIVE void astrion_release_held_keys(astrion::WebSession* session) { session->ReleaseHeldKeys(); }
+
+}  // extern "C"
+
+namespace astrion {
+namespace {
+
+// Exit status when the program fails in a way it has no report for (EX_SOFTWARE).
+constexpr int kInternalErrorExitStatus = 70;
+
+ProgramEnd Play() {
+  VideoMemory screen;
+  EndChain end;
+  WebSession session(screen);
+  WebKeyboard keyboard(session);
+  WebClock clock(session);
+  WebSpeaker speaker;
+  HostCalendar calendar;
+  HostRandom random;
+  WebFileSystem files;
+  WebSerialPorts serial;
+  files.ProvideOnce("astrion.hit", kStartingHallOfFame);
+  astrion_attach_session(&session);
+
+  ProgramEnd result;
+  bool failed = false;
+  try {
+    Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};
+    result = RunProgram(platform);
+  } catch (const ProgramEnd& ended) {
+    result = ended;
+  } catch (const std::exception& failure) {
+    failed = true;
+    result = {kInternalErrorExitStatus, std::string("astrion: ") + failure.what()};
+  } catch (...) {
+    failed = true;
+    result = {kInternalErrorExitStatus, "astrion: internal error"};
+  }
+  if (failed) {
+    try {
+      end.RunEndProcedures();
+    } catch (...) {
+    }
+  }
+  speaker.StopTone();
+  // The last screen stays on the page.
+  session.Present();
+  astrion_attach_session(nullptr);
+  return result;
+}
+
+}  // namespace
+}  // namespace astrion
+
+int main() {
+  const astrion::ProgramEnd result = astrion::Play();
+  astrion::page::ProgramEnded(result.exitCode, result.errorLine);
+  return result.exitCode;
+}
