@@ -45,7 +45,7 @@ constexpr int kInternalErrorExitStatus = 70;
 ProgramEnd Play() {
   VideoMemory screen;
   EndChain end;
-  WebSession session(screen);
+  WebSession session(screen, page::NowMs());
   WebKeyboard keyboard(session);
   WebClock clock(session);
   WebSpeaker speaker;

@@ -1,35 +1,29 @@
-// Video memory on the page's canvas: 720 x 400 pixels, a 9 x 16 cell for each
-// of the 80 x 25 characters. Only cells that changed, or whose blink or
-// cursor phase flipped, are drawn again and handed to the page.
+// Video memory on the page's canvas: the VGA's 720 x 400 text pixels. Only
+// the cells whose look changed (text, colours, a blink or cursor phase) are
+// drawn again and handed to the page.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
+#include "platform/vga/text_mode_raster.h"
 #include "platform/video_memory.h"
 
 namespace astrion {
 
 class WebScreen {
  public:
-  explicit WebScreen(const VideoMemory& screen);
+  // `startMs`: when the picture started, which the blink phases count from.
+  WebScreen(const VideoMemory& screen, double startMs);
 
-  // Draws what changed since the last call, as the screen looks at `nowMs`.
+  // Shows what changed since the last call, as the screen looks at `nowMs`.
   void Present(double nowMs);
   // When the picture next changes by itself (a blink phase), or +infinity.
   double NextChangeMs(double nowMs) const;
 
  private:
+  vga::Microseconds Elapsed(double nowMs) const;
+
   const VideoMemory& screen_;
-  std::vector<std::uint8_t> pixels_;
-  std::array<Cell, VideoMemory::kColumns * VideoMemory::kRows> shown_{};
-  bool shownOnce_ = false;
-  bool blinkOn_ = true;
-  bool cursorOn_ = true;
-  int cursorColumn_ = 0;
-  int cursorRow_ = 0;
-  bool anyBlinking_ = false;
+  double startMs_;
+  vga::TextModeRaster raster_;
 };
 
 }  // namespace astrion

@@ -20,7 +20,7 @@ class WebSession {
  public:
   enum class KeyEvent { kPress, kRepeat, kRelease };
 
-  explicit WebSession(const VideoMemory& screen) : screen_(screen), presenter_(screen) {}
+  WebSession(const VideoMemory& screen, double startMs) : screen_(screen), presenter_(screen, startMs) {}
 
   // From the page: a key event by its KeyboardEvent.code, with the character
   // its KeyboardEvent.key types (0 for none).
