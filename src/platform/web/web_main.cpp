@@ -4,6 +4,7 @@
 // session it was given.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/host/host_calendar.h"
 #include "platform/host/host_random.h"
 #include "platform/platform.h"
+#include "platform/vga/vga_font.h"
 #include "platform/video_memory.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/starting_hall_of_fame.h"
@@ -33,6 +35,21 @@ EMSCRIPTEN_KEEPALIVE void astrion_key(astrion::WebSession* session, const char* 
 }
 
 EMSCRIPTEN_KEEPALIVE void astrion_release_held_keys(astrion::WebSession* session) { session->ReleaseHeldKeys(); }
+
+// For checking the canvas against video memory: a cell's byte and attribute
+// (attribute << 8 | byte), the cursor (row << 8 | column), a glyph's row.
+EMSCRIPTEN_KEEPALIVE int astrion_screen_cell(astrion::WebSession* session, int column, int row) {
+  const astrion::Cell cell = session->Screen().At(column, row);
+  return cell.attribute << 8 | cell.character;
+}
+
+EMSCRIPTEN_KEEPALIVE int astrion_screen_cursor(astrion::WebSession* session) {
+  return session->Screen().CursorRow() << 8 | session->Screen().CursorColumn();
+}
+
+EMSCRIPTEN_KEEPALIVE int astrion_glyph_row(int character, int row) {
+  return astrion::vga::CellRow(static_cast<std::uint8_t>(character), row);
+}
 
 }  // extern "C"
 

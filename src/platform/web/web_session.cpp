@@ -46,9 +46,10 @@ void WebSession::Present() { presenter_.Present(page::NowMs()); }
 
 bool WebSession::WaitUntil(const std::function<bool()>& ready, std::optional<double> deadlineMs) {
   for (;;) {
-    const double now = page::NowMs();
-    presenter_.Present(now);
+    presenter_.Present(page::NowMs());
     if (ready()) return true;
+    // Measured after presenting, so that drawing does not lengthen a pause.
+    const double now = page::NowMs();
     if (deadlineMs && now >= *deadlineMs) return false;
     // Wake for the next blink phase as well, which the presenter shows.
     double until = presenter_.NextChangeMs(now);

@@ -65,11 +65,41 @@ Module.astrionPage = (function () {
   page.waitForEvent = function (ms) {
     return new Promise(function (resolve) {
       wakeUp = resolve;
-      wakeTimer = setTimeout(wake, ms);
+      // Whole milliseconds, rounded up: a timer cut short would leave a
+      // fraction of a millisecond, and the next one is held to at least 4.
+      wakeTimer = setTimeout(wake, Math.ceil(ms));
     });
   };
 
+  // Video memory as rows of [byte, attribute], read through the session.
+  function readScreen(session) {
+    const rows = [];
+    for (let row = 1; row <= 25; ++row) {
+      const cells = [];
+      for (let column = 1; column <= 80; ++column) {
+        const value = Module._astrion_screen_cell(session, column, row);
+        cells.push([value & 0xff, value >> 8]);
+      }
+      rows.push(cells);
+    }
+    return rows;
+  }
+
+  // Video memory now, or as the program left it.
+  page.screen = function () {
+    return page.session ? readScreen(page.session) : page.lastScreen || null;
+  };
+
+  // The cursor's row << 8 | column, now or as the program left it.
+  page.cursor = function () {
+    return page.session ? Module._astrion_screen_cursor(page.session) : page.lastCursor || 0;
+  };
+
   page.attach = function (session) {
+    if (!session && page.session) {
+      page.lastScreen = readScreen(page.session);
+      page.lastCursor = Module._astrion_screen_cursor(page.session);
+    }
     page.session = session;
   };
 
@@ -266,7 +296,7 @@ Module.astrionPage = (function () {
     if (!file) return;
     file.arrayBuffer().then(function (buffer) {
       const stored = writeStored('file:' + kHallOfFame, bytesToText(new Uint8Array(buffer)));
-      note.textContent = stored ? 'Bestenliste übernommen.' : 'Die Bestenliste passt nicht in den Speicher der Seite.';
+      note.textContent = stored ? 'Bestenliste übernommen; sie gilt ab dem nächsten Start.' : 'Die Bestenliste passt nicht in den Speicher der Seite.';
       event.target.value = '';
     });
   });
