@@ -8,7 +8,7 @@ std::uint8_t HostKeyboard::ReadDataPort() {
   const bool fresh = input.WithQueues([](InputQueues& queues) { return queues.HasUnreadPortByte(); });
   if (!fresh) {
     waits_.WaitForInput([](InputQueues& queues) { return queues.HasUnreadPortByte(); },
-                        waits_.Now() + kIdlePollWait);
+                        waits_.Now() + idlePollWait_);
   }
   return input.WithQueues([](InputQueues& queues) { return queues.ReadPort(); });
 }

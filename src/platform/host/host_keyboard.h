@@ -15,7 +15,10 @@ class HostKeyboard final : public Keyboard {
   // loops stay near idle while a key is still seen at once.
   static constexpr Microseconds kIdlePollWait{2'000};
 
-  explicit HostKeyboard(HostWaits& waits) : waits_(waits) {}
+  // A front end whose every input event ends a wait at once (a page) may
+  // poll longer: each wake-up costs it more than a thread's.
+  explicit HostKeyboard(HostWaits& waits, Microseconds idlePollWait = kIdlePollWait)
+      : waits_(waits), idlePollWait_(idlePollWait) {}
 
   std::uint8_t ReadDataPort() override;
   bool KeystrokeWaiting() override;
@@ -28,6 +31,7 @@ class HostKeyboard final : public Keyboard {
 
  private:
   HostWaits& waits_;
+  Microseconds idlePollWait_;
   std::uint8_t flags_ = 0;
 };
 

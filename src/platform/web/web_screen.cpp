@@ -47,7 +47,13 @@ vga::Microseconds WebScreen::Elapsed(double nowMs) const {
 }
 
 void WebScreen::Present(double nowMs) {
-  const vga::PixelRect changed = raster_.Update(screen_, vga::PhasesAt(Elapsed(nowMs)));
+  const vga::BlinkPhases phases = vga::PhasesAt(Elapsed(nowMs));
+  // Most polls find nothing new: no need to look at every cell then.
+  if (drawnOnce_ && screen_.Revision() == drawnRevision_ && phases == drawnPhases_) return;
+  drawnOnce_ = true;
+  drawnRevision_ = screen_.Revision();
+  drawnPhases_ = phases;
+  const vga::PixelRect changed = raster_.Update(screen_, phases);
   if (changed.Empty()) return;
   const std::uint32_t* from =
       raster_.Pixels().data() + static_cast<std::size_t>(changed.y) * vga::kScreenWidth + static_cast<std::size_t>(changed.x);

@@ -3,6 +3,8 @@
 // drawn again and handed to the page.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/vga/text_mode_raster.h"
 #include "platform/video_memory.h"
 
@@ -24,6 +26,9 @@ class WebScreen {
   const VideoMemory& screen_;
   double startMs_;
   vga::TextModeRaster raster_;
+  bool drawnOnce_ = false;
+  std::uint64_t drawnRevision_ = 0;
+  vga::BlinkPhases drawnPhases_;
 };
 
 }  // namespace astrion

@@ -26,13 +26,14 @@ Module.astrionPage = (function () {
     firstFrameAt: null,
     lastFrameAt: null,
     frames: 0,
-    lastKeyAt: null,
+    // Milliseconds from the last key release to the frame that followed it.
+    keyUpFrameMs: null,
     // Every tone change: [milliseconds on performance.now(), hertz or 0].
     tones: [],
   };
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   context.fillStyle = '#000';
   context.fillRect(0, 0, kWidth, kHeight);
 
@@ -51,6 +52,7 @@ Module.astrionPage = (function () {
 
   // --- The game's turn and the page's ---------------------------------------
 
+  let keyUpAt = null;
   let wakeUp = null;
   let wakeTimer = 0;
 
@@ -113,7 +115,14 @@ Module.astrionPage = (function () {
     }
     context.putImageData(image, x, y);
     const now = performance.now();
-    if (page.firstFrameAt === null) page.firstFrameAt = now;
+    if (page.firstFrameAt === null) {
+      page.firstFrameAt = now;
+      requestAnimationFrame(function () { page.firstFramePainted = performance.now(); });
+    }
+    if (keyUpAt !== null) {
+      page.keyUpFrameMs = now - keyUpAt;
+      keyUpAt = null;
+    }
     page.lastFrameAt = now;
     ++page.frames;
   };
@@ -143,7 +152,7 @@ Module.astrionPage = (function () {
     let kind = kEventPress;
     if (event.type === 'keyup') kind = kEventRelease;
     else if (event.repeat) kind = kEventRepeat;
-    page.lastKeyAt = event.timeStamp;
+    if (kind === kEventRelease) keyUpAt = event.timeStamp;
     Module.ccall('astrion_key', null, ['number', 'string', 'number', 'number'],
                  [page.session, event.code, kind, kind === kEventRelease ? 0 : typedText(event)]);
     wake();
