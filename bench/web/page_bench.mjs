@@ -62,6 +62,13 @@ Figure('page bytes gzip', (gzip / 1024).toFixed(1), 'KiB', '< 100 KiB', gzip < 1
 const driver = await OpenPage(folder);
 try {
   const { page } = driver;
+  // What chromium costs with an empty page, for comparison below.
+  await page.goto('about:blank');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const blankCpuBefore = BrowserCpuSeconds();
+  const blankWallBefore = performance.now();
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const blankCpu = (BrowserCpuSeconds() - blankCpuBefore) / ((performance.now() - blankWallBefore) / 1000);
   // Navigation to the title's first frame, as the page's own clock counts it
   // (performance.now() starts at the navigation). Fresh loads: nothing cached.
   const firstFrames = [];
@@ -96,8 +103,8 @@ try {
   const pageCpu = (after.TaskDuration - before.TaskDuration) / wall;
   Figure('CPU while the menu waits: the page\'s thread', (pageCpu * 100).toFixed(2), '%', '< 1 % of a core',
          pageCpu < 0.01);
-  Figure('  ... all of chromium (drawing the cursor blink)', (((cpuAfter - cpuBefore) / wall) * 100).toFixed(2), '%',
-         'none', true);
+  Figure('  ... all of chromium\'s processes', (((cpuAfter - cpuBefore) / wall) * 100).toFixed(2), '%', 'none', true);
+  Figure('  ... all of chromium\'s processes, empty page', (blankCpu * 100).toFixed(2), '%', 'none', true);
 
   // Key release to changed canvas: arrow keys in a solo game, each at a
   // player's pace; the time from the keyup event to the canvas update.

@@ -160,6 +160,12 @@ try {
     await driver.Tap('PageUp');
     await driver.WaitForText(17, 1, 'Suchkoordinaten (x:y:z): 2:1:0');
     assert.equal(await driver.page.evaluate(() => window.scrollY), 0);
+    // A held cursor key repeats its make code with its 0xE0 prefix, which
+    // the game counts as a release each time: the cursor runs, as on the PC.
+    await driver.Down('ArrowRight');
+    for (let repeat = 0; repeat < 3; ++repeat) await driver.Down('ArrowRight', true);
+    await driver.Up('ArrowRight');
+    await driver.WaitForText(17, 1, 'Suchkoordinaten (x:y:z): 6:1:0');
 
     await driver.Tap('Escape');
     await driver.WaitForText(1, 17, kHallOfFameTitle);
