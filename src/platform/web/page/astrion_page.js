@@ -179,7 +179,13 @@ Module.astrionPage = (function () {
 
   function scheduleTone(hertz, atMs) {
     if (!audio) return;
-    const at = Math.max(audio.currentTime, atMs / 1000 + audioOffset);
+    let at = atMs / 1000 + audioOffset;
+    // The audio clock stands still while the page is hidden or the output
+    // stalls: then the two clocks are matched afresh.
+    if (at < audio.currentTime || at > audio.currentTime + 4 * kToneLeadSeconds) {
+      audioOffset = audio.currentTime - atMs / 1000 + kToneLeadSeconds;
+      at = audio.currentTime + kToneLeadSeconds;
+    }
     if (hertz > 0) oscillator.frequency.setValueAtTime(hertz, at);
     gain.gain.setValueAtTime(hertz > 0 ? kVolume : 0, at);
   }
