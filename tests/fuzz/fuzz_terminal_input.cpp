@@ -17,17 +17,15 @@ using astrion::Keystroke;
 using astrion::Microseconds;
 
 struct CheckingSink final : astrion::InputSink {
-  void PortByte(std::uint8_t byte) override {
-    // A prefix is always followed by the code it belongs to, never by another prefix.
-    if (afterPrefix && byte == 0xE0) std::abort();
-    afterPrefix = byte == 0xE0;
-    queues.PortByte(byte);
+  void KeyEvent(astrion::KeyAction action, astrion::PortKey key, Microseconds at) override {
+    // Only keys of the PC keyboard: a make code of 1..127.
+    if (key.make == 0 || key.make > 0x7F) std::abort();
+    queues.KeyEvent(action, key, at);
   }
   void Key(Keystroke keystroke) override {
     if (keystroke.character == 0) std::abort();
     queues.Key(keystroke);
   }
-  bool afterPrefix = false;
   astrion::InputQueues queues;
 };
 
@@ -50,7 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += length;
     if (const auto deadline = decoder.Deadline(); deadline && (control & 0x80) != 0) decoder.Expire(*deadline, sink);
     // The reader takes bytes out as the game would.
-    while (sink.queues.HasUnreadPortByte()) sink.queues.ReadPort();
+    while (sink.queues.HasUnreadPortByte()) {
+      // A prefix is always followed by the code it belongs to, never by another prefix.
+      if (sink.queues.ReadPort() == 0xE0 && (!sink.queues.HasUnreadPortByte() || sink.queues.ReadPort() == 0xE0)) {
+        std::abort();
+      }
+    }
     sink.queues.TakeKeystroke();
   }
   decoder.Expire(now + InputDecoder::kLoneEscapeWait, sink);

@@ -77,6 +77,7 @@ std::optional<Microseconds> InputDecoder::Deadline() const {
 }
 
 void InputDecoder::Expire(Microseconds now, InputSink& sink) {
+  eventAt_ = now;
   if (state_ == State::kEscape && now >= escapeAt_ + kLoneEscapeWait) {
     Reset();
     Emit(key_table::kEscKey, Event::kTap, sink);
@@ -88,6 +89,7 @@ void InputDecoder::Feed(std::span<const std::uint8_t> bytes, Microseconds at, In
 }
 
 void InputDecoder::FeedByte(std::uint8_t byte, Microseconds at, InputSink& sink) {
+  eventAt_ = at;
   switch (state_) {
     case State::kGround:
       Ground(byte, at, sink);
@@ -320,17 +322,9 @@ void InputDecoder::KittyKey(std::uint32_t code, std::uint32_t modifiers, Event e
 }
 
 void InputDecoder::Emit(const PcKey& key, Event event, InputSink& sink) {
-  const auto send = [&](std::uint8_t code) {
-    if (key.make == 0) return;
-    if (key.extended) sink.PortByte(scan::kExtendedPrefix);
-    sink.PortByte(code);
-  };
-  const auto breakCode = static_cast<std::uint8_t>(key.make | scan::kBreakBit);
-  if (event != Event::kRelease) {
-    send(key.make);
-    if (key.character != 0) sink.Key(Keystroke{key.keystrokeScan, key.character});
-  }
-  if (event == Event::kTap || event == Event::kRelease) send(breakCode);
+  // A character whose key is unknown still types, with nothing at the port.
+  if (key.make != 0) sink.KeyEvent(event, PortKey{key.make, key.extended}, eventAt_);
+  if (event != Event::kRelease && key.character != 0) sink.Key(Keystroke{key.keystrokeScan, key.character});
 }
 
 }  // namespace astrion

@@ -1,9 +1,9 @@
 // Turns the bytes a terminal sends into what the PC keyboard would have
-// delivered: bytes at the keyboard port (make and break codes, 0xE0
-// prefixes) and keystrokes for the BIOS buffer.
+// delivered: key events for the keyboard port (by make code, with or without
+// the 0xE0 prefix) and keystrokes for the BIOS buffer.
 //
 // Two dialects. Legacy terminals (xterm, tmux) report presses only: each
-// press becomes its make code followed at once by its break code, and a lone
+// press becomes a tap, a press and its release at once, and a lone
 // ESC is told from the start of a sequence by a pause. Terminals speaking the
 // kitty keyboard protocol with event types report presses, repeats and
 // releases, and modifier keys alone; each event becomes what the PC sends for
@@ -41,7 +41,7 @@ class InputDecoder {
 
  private:
   enum class State { kGround, kEscape, kControlSequence, kSingleShift, kLinuxFunction, kUtf8 };
-  enum class Event { kTap, kPress, kRepeat, kRelease };
+  using Event = KeyAction;
   static constexpr std::size_t kMaxParameters = 32;
 
   void FeedByte(std::uint8_t byte, Microseconds at, InputSink& sink);
@@ -54,6 +54,7 @@ class InputDecoder {
   void Reset();
 
   bool kittyEvents_ = false;
+  Microseconds eventAt_{0};  // when the bytes being decoded arrived
   State state_ = State::kGround;
   Microseconds escapeAt_{0};
   // ESC before a key: Alt held in a legacy terminal. The key counts, its

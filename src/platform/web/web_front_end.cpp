@@ -24,31 +24,28 @@ void WebFrontEnd::Key(std::string_view code, KeyEvent event, char32_t text) {
   const auto found = web_keys::KeyOfCode(code);
   if (!found) return;
   const PcKey key = web_keys::WithText(*found, text);
-  bool& held = held_[HeldIndex(key)];
-  held = event != KeyEvent::kRelease;
+  held_[HeldIndex(key)] = event != KeyEvent::kRelease;
+  // A release also for a key held before the page had the keyboard; a held
+  // key's repeats are the PC's typematic repeats, keystrokes included.
+  const KeyAction action = event == KeyEvent::kPress    ? KeyAction::kPress
+                           : event == KeyEvent::kRepeat ? KeyAction::kRepeat
+                                                        : KeyAction::kRelease;
+  const Microseconds at = Now();
   input_.Deliver([&](InputQueues& queues) {
-    const auto send = [&](std::uint8_t byte) {
-      if (key.extended) queues.PortByte(scan::kExtendedPrefix);
-      queues.PortByte(byte);
-    };
-    if (event == KeyEvent::kRelease) {
-      // Also for a key held before the page had the keyboard: its release.
-      send(static_cast<std::uint8_t>(key.make | scan::kBreakBit));
-      return;
+    queues.KeyEvent(action, PortKey{key.make, key.extended}, at);
+    if (action != KeyAction::kRelease && key.character != 0) {
+      queues.Key(Keystroke{key.keystrokeScan, key.character});
     }
-    // A held key repeats its make code (typematic) and its keystroke.
-    send(key.make);
-    if (key.character != 0) queues.Key(Keystroke{key.keystrokeScan, key.character});
   });
 }
 
 void WebFrontEnd::ReleaseHeldKeys() {
+  const Microseconds at = Now();
   input_.Deliver([&](InputQueues& queues) {
     for (std::size_t index = 0; index < held_.size(); ++index) {
       if (!held_[index]) continue;
       held_[index] = false;
-      if (index >= 256) queues.PortByte(scan::kExtendedPrefix);
-      queues.PortByte(static_cast<std::uint8_t>((index & 0xFFU) | scan::kBreakBit));
+      queues.KeyEvent(KeyAction::kRelease, PortKey{static_cast<std::uint8_t>(index & 0xFFU), index >= 256}, at);
     }
   });
 }

@@ -58,11 +58,6 @@ EMSCRIPTEN_KEEPALIVE int astrion_glyph_row(int character, int row) {
 namespace astrion {
 namespace {
 
-// A poll that finds nothing new gives the page its turn until the next key
-// event, or this long: nothing but a key changes what the game's polling
-// loops see in a page, and each wake-up costs an unwinding of the stack.
-constexpr Microseconds kIdlePollWait{250'000};
-
 // Exit status when the program fails in a way it has no report for (EX_SOFTWARE).
 constexpr int kInternalErrorExitStatus = 70;
 
@@ -72,7 +67,7 @@ ProgramEnd Play() {
   HostInput input;
   WebFrontEnd frontEnd(screen, input);
   HostWaits waits(frontEnd, input);
-  HostKeyboard keyboard(waits, kIdlePollWait);
+  HostKeyboard keyboard(waits);
   HostClock clock(waits);
   WebSpeaker speaker;
   HostCalendar calendar;

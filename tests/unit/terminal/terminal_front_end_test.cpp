@@ -147,8 +147,9 @@ TEST(TerminalFrontEndTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) 
   EXPECT_FALSE(Canonical(terminal.Slave()));
   ASSERT_TRUE(terminal.WaitForOutput("\xE2\x98\xBA Astrion"));
 
+  // Two bytes a key: the cursor block's prefixes carry nothing here.
   terminal.Type("\x1b[A\r");
-  EXPECT_EQ(ReadPortBytes(frontEnd.GetKeyboard(), 6), (std::vector<std::uint8_t>{0xE0, 72, 0xE0, 0xC8, 29, 157}));
+  EXPECT_EQ(ReadPortBytes(frontEnd.GetKeyboard(), 4), (std::vector<std::uint8_t>{72, 0xC8, 29, 157}));
   EXPECT_TRUE(frontEnd.GetKeyboard().KeystrokeWaiting());
   EXPECT_EQ(frontEnd.GetKeyboard().TakeKeystroke().character, kEnterCharacter);
 
@@ -189,11 +190,15 @@ TEST(TerminalFrontEndTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
     Keyboard& keyboard = frontEnd.GetKeyboard();
     terminal.Type("\x1b[57442;5u");  // left Ctrl pressed
     EXPECT_EQ(ReadPortBytes(keyboard, 1), (std::vector<std::uint8_t>{29}));
-    // Held: nothing more arrives.
-    std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(keyboard.ReadDataPort(), 29);
-    terminal.Type("\x1b[57442;1:3u");
-    EXPECT_EQ(ReadPortBytes(keyboard, 1), (std::vector<std::uint8_t>{157}));
+    // Held: nothing more arrives until the release.
+    std::thread releaser([&terminal] {
+      std::this_thread::sleep_for(30ms);
+      terminal.Type("\x1b[57442;1:3u");
+    });
+    const auto held = Steady::now();
+    EXPECT_EQ(keyboard.ReadDataPort(), 157);
+    EXPECT_GE(Steady::now() - held, 25ms);
+    releaser.join();
   }
   // The destructor hands the terminal back, the kitty flags popped.
   EXPECT_TRUE(Canonical(terminal.Slave()));
@@ -211,27 +216,42 @@ TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
   frontEnd.GetKeyboard().ReadDataPort();
   EXPECT_TRUE(terminal.WaitForOutput("Z\xC3\xBCge"));
 
-  // A poll that finds nothing waits a little, not long.
-  const auto before = Steady::now();
-  for (int i = 0; i < 10; ++i) frontEnd.GetKeyboard().ReadDataPort();
-  const auto tenPolls = Steady::now() - before;
-  EXPECT_GE(tenPolls, 15ms);
-  EXPECT_LT(tenPolls, 100ms);
-
-  // A pause keeps its length and queues the keys pressed meanwhile.
-  Clock& clock = frontEnd.GetClock();
-  const auto pauseStart = clock.Now();
+  // A poll that finds nothing new sleeps until the next key.
   std::thread typist([&terminal] {
-    std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(50ms);
     terminal.Type("n");
   });
-  clock.Pause(50);
+  const auto before = Steady::now();
+  std::uint8_t byte = 0;
+  for (int polls = 0; byte == 0 && polls < 10; ++polls) byte = frontEnd.GetKeyboard().ReadDataPort();
   typist.join();
-  const auto paused = clock.Now() - pauseStart;
-  EXPECT_GE(paused, 50ms);
-  EXPECT_LT(paused, 75ms);
-  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 49);
+  EXPECT_EQ(byte, 49);
+  EXPECT_GE(Steady::now() - before, 45ms);
+
+  // A pause keeps its length; keys typed during it are not carried past it.
+  Clock& clock = frontEnd.GetClock();
   EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 49 + 128);
+  terminal.Type("j");
+  std::this_thread::sleep_for(10ms);
+  const auto pauseStart = clock.Now();
+  std::thread pauseTypist([&terminal] {
+    std::this_thread::sleep_for(10ms);
+    terminal.Type("\x1b");  // ESC
+  });
+  clock.Pause(60);
+  pauseTypist.join();
+  const auto paused = clock.Now() - pauseStart;
+  EXPECT_GE(paused, 60ms);
+  EXPECT_LT(paused, 85ms);
+  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 36);
+  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 36 + 128);
+  // A poll that finds nothing new presents the changed screen before it sleeps.
+  screen.WriteText(std::string_view("!"));
+  std::thread reader([&terminal] {
+    if (terminal.WaitForOutput("!")) terminal.Type("q");
+  });
+  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 16);
+  reader.join();
 }
 
 TEST(TerminalFrontEndTest, ResizeShowsTheNoticeWhenTooSmallAndRepaintsWhenLargeAgain) {
@@ -285,7 +305,7 @@ TEST(TerminalFrontEndTest, WaitForReturnsOnWakeOrAtItsTimeout) {
   EXPECT_LT(waited, 60ms);
 }
 
-TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndSettlesThePort) {
+TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndThePortBytesUpToThem) {
   FakeTerminal terminal(FakeTerminal::Kind::kTmux);
   VideoMemory screen;
   EndChain end;
@@ -293,16 +313,17 @@ TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndSettlesThePort) {
   frontEnd.Start();
   std::thread typist([&terminal] {
     std::this_thread::sleep_for(20ms);
-    terminal.Type("\xC3\xA4x");  // äx
+    terminal.Type("\xC3\xA4");  // ä
+    std::this_thread::sleep_for(30ms);
+    terminal.Type("x\r\x1b[15~");  // x, Enter, F5 right after
   });
   Keyboard& keyboard = frontEnd.GetKeyboard();
   EXPECT_EQ(keyboard.TakeKeystroke().character, 0x84);
-  typist.join();
-  std::this_thread::sleep_for(20ms);
   EXPECT_EQ(keyboard.TakeKeystroke().character, 'x');
-  // The bytes of ä are gone from the port; x's make and release are left.
-  EXPECT_EQ(keyboard.ReadDataPort(), 45);
-  EXPECT_EQ(keyboard.ReadDataPort(), 45 + 128);
+  EXPECT_EQ(keyboard.TakeKeystroke().character, kEnterCharacter);
+  typist.join();
+  // The keys of the line are gone from the port; F5, typed after, is left.
+  EXPECT_EQ(ReadPortBytes(keyboard, 2), (std::vector<std::uint8_t>{63, 63 + 128}));
 }
 
 TEST(TerminalFrontEndTest, TerminationSignalEndsTheProgramFromTheNextPoll) {
