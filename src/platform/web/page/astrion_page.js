@@ -1,0 +1,334 @@
+// The page around the game: the canvas, the key events, the speaker's square
+// wave and the stored hall of fame. The game's host (page_bridge.cpp) calls
+// the functions of Module.astrionPage; the page calls back into the game
+// through the session it was given.
+Module.astrionPage = (function () {
+  'use strict';
+
+  const kWidth = 720;
+  const kHeight = 400;
+  const kStoragePrefix = 'astrion:';
+  // Keys the browser keeps for itself: full screen and its developer tools.
+  const kBrowserKeys = new Set(['F11', 'F12']);
+  const kEventPress = 0;
+  const kEventRepeat = 1;
+  const kEventRelease = 2;
+  // The square wave's loudness; the PC speaker was not subtle, the page is.
+  const kVolume = 0.08;
+  // Tone changes are scheduled this far ahead, so the audio thread gets
+  // every one of them in time and they keep their rhythm.
+  const kToneLeadSeconds = 0.03;
+
+  const page = {
+    session: 0,
+    ended: false,
+    // For the benchmark and the tests: when frames and keys happened.
+    firstFrameAt: null,
+    lastFrameAt: null,
+    frames: 0,
+    // Milliseconds from the last key release to the frame that followed it.
+    keyUpFrameMs: null,
+    // Every tone change: [milliseconds on performance.now(), hertz or 0].
+    tones: [],
+  };
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  context.fillStyle = '#000';
+  context.fillRect(0, 0, kWidth, kHeight);
+
+  // Integer scale only: every VGA pixel a sharp square of device pixels.
+  function fitCanvas() {
+    const bar = document.getElementById('bar');
+    const ratio = window.devicePixelRatio || 1;
+    const freeWidth = window.innerWidth * ratio;
+    const freeHeight = (window.innerHeight - (bar ? bar.offsetHeight + 16 : 0)) * ratio;
+    const scale = Math.max(1, Math.floor(Math.min(freeWidth / kWidth, freeHeight / kHeight)));
+    canvas.style.width = (kWidth * scale) / ratio + 'px';
+    canvas.style.height = (kHeight * scale) / ratio + 'px';
+  }
+  window.addEventListener('resize', fitCanvas);
+  fitCanvas();
+
+  // --- The game's turn and the page's ---------------------------------------
+
+  let keyUpAt = null;
+  let wakeUp = null;
+  let wakeTimer = 0;
+
+  function wake() {
+    if (!wakeUp) return;
+    const resolve = wakeUp;
+    wakeUp = null;
+    clearTimeout(wakeTimer);
+    resolve();
+  }
+
+  page.waitForEvent = function (ms) {
+    return new Promise(function (resolve) {
+      wakeUp = resolve;
+      // Whole milliseconds, rounded up: a timer cut short would leave a
+      // fraction of a millisecond, and the next one is held to at least 4.
+      wakeTimer = setTimeout(wake, Math.ceil(ms));
+    });
+  };
+
+  // Video memory as rows of [byte, attribute], read through the session.
+  function readScreen(session) {
+    const rows = [];
+    for (let row = 1; row <= 25; ++row) {
+      const cells = [];
+      for (let column = 1; column <= 80; ++column) {
+        const value = Module._astrion_screen_cell(session, column, row);
+        cells.push([value & 0xff, value >> 8]);
+      }
+      rows.push(cells);
+    }
+    return rows;
+  }
+
+  // Video memory now, or as the program left it.
+  page.screen = function () {
+    return page.session ? readScreen(page.session) : page.lastScreen || null;
+  };
+
+  // The cursor's row << 8 | column, now or as the program left it.
+  page.cursor = function () {
+    return page.session ? Module._astrion_screen_cursor(page.session) : page.lastCursor || 0;
+  };
+
+  page.attach = function (session) {
+    if (!session && page.session) {
+      page.lastScreen = readScreen(page.session);
+      page.lastCursor = Module._astrion_screen_cursor(page.session);
+    }
+    page.session = session;
+  };
+
+  // --- Screen -----------------------------------------------------------------
+
+  page.showPixels = function (rgba, x, y, width, height, stride) {
+    const image = context.createImageData(width, height);
+    for (let row = 0; row < height; ++row) {
+      const from = rgba + row * stride * 4;
+      image.data.set(HEAPU8.subarray(from, from + width * 4), row * width * 4);
+    }
+    context.putImageData(image, x, y);
+    const now = performance.now();
+    if (page.firstFrameAt === null) {
+      page.firstFrameAt = now;
+      requestAnimationFrame(function () { page.firstFramePainted = performance.now(); });
+    }
+    if (keyUpAt !== null) {
+      page.keyUpFrameMs = now - keyUpAt;
+      keyUpAt = null;
+    }
+    page.lastFrameAt = now;
+    ++page.frames;
+  };
+
+  // --- Keyboard ---------------------------------------------------------------
+
+  // The character a key types, as one code point, or 0. Shortcuts with Ctrl,
+  // Alt or Meta type nothing; AltGr does (it types @ on a German keyboard).
+  function typedText(event) {
+    const chars = Array.from(event.key);
+    if (chars.length !== 1) return 0;
+    const altGr = event.getModifierState && event.getModifierState('AltGraph');
+    if (!altGr && (event.ctrlKey || event.altKey || event.metaKey)) return 0;
+    return chars[0].codePointAt(0);
+  }
+
+  function onKey(event) {
+    if (page.ended || kBrowserKeys.has(event.code)) return;
+    if (event.target instanceof HTMLInputElement || event.target instanceof HTMLButtonElement) {
+      if (event.code !== 'Escape') event.target.blur();
+    }
+    // The game's keys are the game's: no reload on F5, no scrolling on Space,
+    // no menu on Alt, no focus change on Tab.
+    event.preventDefault();
+    startSound();
+    if (!page.session) return;
+    let kind = kEventPress;
+    if (event.type === 'keyup') kind = kEventRelease;
+    else if (event.repeat) kind = kEventRepeat;
+    if (kind === kEventRelease) keyUpAt = event.timeStamp;
+    Module.ccall('astrion_key', null, ['number', 'string', 'number', 'number'],
+                 [page.session, event.code, kind, kind === kEventRelease ? 0 : typedText(event)]);
+    wake();
+  }
+  window.addEventListener('keydown', onKey, true);
+  window.addEventListener('keyup', onKey, true);
+  // Keys held while the page loses the keyboard are never released there.
+  window.addEventListener('blur', function () {
+    if (!page.session) return;
+    Module.ccall('astrion_release_held_keys', null, ['number'], [page.session]);
+    wake();
+  });
+
+  // --- Speaker ----------------------------------------------------------------
+
+  let audio = null;
+  let oscillator = null;
+  let gain = null;
+  let master = null;
+  // performance.now() seconds + offset = the audio clock's seconds.
+  let audioOffset = 0;
+  let hertzNow = 0;
+  let muted = readStored('mute') === '1';
+
+  function scheduleTone(hertz, atMs) {
+    if (!audio) return;
+    let at = atMs / 1000 + audioOffset;
+    // The audio clock stands still while the page is hidden or the output
+    // stalls: then the two clocks are matched afresh.
+    if (at < audio.currentTime || at > audio.currentTime + 4 * kToneLeadSeconds) {
+      audioOffset = audio.currentTime - atMs / 1000 + kToneLeadSeconds;
+      at = audio.currentTime + kToneLeadSeconds;
+    }
+    if (hertz > 0) oscillator.frequency.setValueAtTime(hertz, at);
+    gain.gain.setValueAtTime(hertz > 0 ? kVolume : 0, at);
+  }
+
+  // Browsers allow sound only after a gesture: the first key starts it.
+  function startSound() {
+    if (audio) {
+      if (audio.state === 'suspended') audio.resume();
+      return;
+    }
+    const AudioContextType = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextType) return;
+    audio = new AudioContextType();
+    oscillator = audio.createOscillator();
+    oscillator.type = 'square';
+    gain = audio.createGain();
+    gain.gain.value = 0;
+    master = audio.createGain();
+    master.gain.value = muted ? 0 : 1;
+    oscillator.connect(gain).connect(master).connect(audio.destination);
+    oscillator.start();
+    audioOffset = audio.currentTime - performance.now() / 1000 + kToneLeadSeconds;
+    page.audio = { context: audio, oscillator: oscillator, gain: gain, master: master };
+    scheduleTone(hertzNow, performance.now());
+  }
+
+  page.setTone = function (hertz, atMs) {
+    page.tones.push([atMs, hertz]);
+    hertzNow = hertz;
+    scheduleTone(hertz, atMs);
+  };
+
+  const muteButton = document.getElementById('mute');
+  function showMute() {
+    muteButton.textContent = muted ? 'Ton an' : 'Ton aus';
+    muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
+    if (master) master.gain.value = muted ? 0 : 1;
+  }
+  muteButton.addEventListener('click', function () {
+    muted = !muted;
+    writeStored('mute', muted ? '1' : '0');
+    showMute();
+    muteButton.blur();
+  });
+  showMute();
+
+  // --- Stored files -----------------------------------------------------------
+
+  // Files are items of localStorage, their bytes as the characters
+  // U+0000..U+00FF. One setItem replaces a file whole: there is no half-written
+  // state, and it is done before the call returns, so a reload finds it.
+  // Without storage (a private window that refuses it) files live as long as
+  // the page does.
+  const fallback = new Map();
+
+  function readStored(name) {
+    try {
+      return window.localStorage.getItem(kStoragePrefix + name);
+    } catch (error) {
+      return fallback.has(name) ? fallback.get(name) : null;
+    }
+  }
+
+  function writeStored(name, text) {
+    try {
+      window.localStorage.setItem(kStoragePrefix + name, text);
+      return true;
+    } catch (error) {
+      if (error && error.name === 'QuotaExceededError') return false;
+      fallback.set(name, text);
+      return true;
+    }
+  }
+
+  function bytesToText(bytes) {
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 4096) {
+      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 4096));
+    }
+    return text;
+  }
+
+  function textToBytes(text) {
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
+    return bytes;
+  }
+
+  page.storedFileSize = function (name) {
+    const text = readStored('file:' + name);
+    return text === null ? -1 : text.length;
+  };
+
+  page.readStoredFile = function (name, into, size) {
+    HEAPU8.set(textToBytes(readStored('file:' + name) || '').subarray(0, size), into);
+  };
+
+  page.writeStoredFile = function (name, content, size) {
+    return writeStored('file:' + name, bytesToText(HEAPU8.subarray(content, content + size)));
+  };
+
+  // --- Hall of fame: download and upload --------------------------------------
+
+  const kHallOfFame = 'astrion.hit';
+  const note = document.getElementById('note');
+
+  document.getElementById('download').addEventListener('click', function (event) {
+    event.target.blur();
+    const text = readStored('file:' + kHallOfFame);
+    if (text === null) return;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([textToBytes(text)], { type: 'application/octet-stream' }));
+    link.download = kHallOfFame;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+  });
+
+  document.getElementById('upload').addEventListener('change', function (event) {
+    const file = event.target.files && event.target.files[0];
+    event.target.blur();
+    if (!file) return;
+    file.arrayBuffer().then(function (buffer) {
+      const stored = writeStored('file:' + kHallOfFame, bytesToText(new Uint8Array(buffer)));
+      note.textContent = stored ? 'Bestenliste übernommen; sie gilt ab dem nächsten Start.' : 'Die Bestenliste passt nicht in den Speicher der Seite.';
+      event.target.value = '';
+    });
+  });
+
+  // --- The end ----------------------------------------------------------------
+
+  page.programEnded = function (exitCode, errorLine) {
+    page.ended = true;
+    page.session = 0;
+    page.exitCode = exitCode;
+    if (errorLine) note.textContent = errorLine;
+    const again = document.getElementById('again');
+    again.href = window.location.pathname + window.location.search;
+    again.hidden = false;
+    if (audio) gain.gain.setValueAtTime(0, audio.currentTime);
+  };
+
+  window.astrionPage = page;
+  return page;
+})();

@@ -1,0 +1,114 @@
+// The program in a web page: builds the page's platform around the canvas,
+// its key events, WebAudio and its storage, and runs the game on it until
+// it ends. The page's script calls the exported functions below with the
+// front end it was given.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "flow/program.h"
+#include "platform/end_chain.h"
+#include "platform/host/host_calendar.h"
+#include "platform/host/host_random.h"
+#include "platform/platform.h"
+#include "platform/vga/vga_font.h"
+#include "platform/video_memory.h"
+#include "platform/web/page_bridge.h"
+#include "platform/web/starting_hall_of_fame.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_keyboard.h"
+#include "platform/host/host_waits.h"
+#include "platform/web/web_file_system.h"
+#include "platform/web/web_front_end.h"
+#include "platform/web/web_serial_ports.h"
+#include "platform/web/web_speaker.h"
+
+EM_JS(void, astrion_attach_front_end, (astrion::WebFrontEnd* frontEnd), {
+  Module.astrionPage.attach(frontEnd);
+});
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void astrion_key(astrion::WebFrontEnd* frontEnd, const char* code, int event, int text) {
+  frontEnd->Key(code, static_cast<astrion::WebFrontEnd::KeyEvent>(event), static_cast<char32_t>(text));
+}
+
+EMSCRIPTEN_KEEPALIVE void astrion_release_held_keys(astrion::WebFrontEnd* frontEnd) { frontEnd->ReleaseHeldKeys(); }
+
+// For checking the canvas against video memory: a cell's byte and attribute
+// (attribute << 8 | byte), the cursor (row << 8 | column), a glyph's row.
+EMSCRIPTEN_KEEPALIVE int astrion_screen_cell(astrion::WebFrontEnd* frontEnd, int column, int row) {
+  const astrion::Cell cell = frontEnd->Screen().At(column, row);
+  return cell.attribute << 8 | cell.character;
+}
+
+EMSCRIPTEN_KEEPALIVE int astrion_screen_cursor(astrion::WebFrontEnd* frontEnd) {
+  return frontEnd->Screen().CursorRow() << 8 | frontEnd->Screen().CursorColumn();
+}
+
+EMSCRIPTEN_KEEPALIVE int astrion_glyph_row(int character, int row) {
+  return astrion::vga::CellRow(static_cast<std::uint8_t>(character), row);
+}
+
+}  // extern "C"
+
+namespace astrion {
+namespace {
+
+// Exit status when the program fails in a way it has no report for (EX_SOFTWARE).
+constexpr int kInternalErrorExitStatus = 70;
+
+ProgramEnd Play() {
+  VideoMemory screen;
+  EndChain end;
+  HostInput input;
+  WebFrontEnd frontEnd(screen, input);
+  HostWaits waits(frontEnd, input);
+  HostKeyboard keyboard(waits);
+  HostClock clock(waits);
+  WebSpeaker speaker;
+  HostCalendar calendar;
+  HostRandom random;
+  WebFileSystem files;
+  WebSerialPorts serial;
+  files.ProvideOnce("astrion.hit", kStartingHallOfFame);
+  astrion_attach_front_end(&frontEnd);
+
+  ProgramEnd result;
+  bool failed = false;
+  try {
+    Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};
+    result = RunProgram(platform);
+  } catch (const ProgramEnd& ended) {
+    result = ended;
+  } catch (const std::exception& failure) {
+    failed = true;
+    result = {kInternalErrorExitStatus, std::string("astrion: ") + failure.what()};
+  } catch (...) {
+    failed = true;
+    result = {kInternalErrorExitStatus, "astrion: internal error"};
+  }
+  if (failed) {
+    try {
+      end.RunEndProcedures();
+    } catch (...) {
+    }
+  }
+  speaker.StopTone();
+  // The last screen stays on the page.
+  frontEnd.Present();
+  astrion_attach_front_end(nullptr);
+  return result;
+}
+
+}  // namespace
+}  // namespace astrion
+
+int main() {
+  const astrion::ProgramEnd result = astrion::Play();
+  astrion::page::ProgramEnded(result.exitCode, result.errorLine);
+  return result.exitCode;
+}

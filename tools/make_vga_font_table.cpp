@@ -1,0 +1,189 @@
+// Build tool: writes the VGA text font as a C++ table of the 256 code page
+// 437 glyphs, taken by their Unicode code points from PSF console fonts (the
+// first font that has a glyph gives it). Fails when a glyph is found in none,
+// so the program never shows a made-up glyph.
+//
+//   make_vga_font_table OUTPUT.cpp FONT.psf [MORE.psf ...]
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr std::size_t kRows = 16;
+using Glyph = std::array<std::uint8_t, kRows>;
+
+// A console font: its 8 x 16 glyphs by the code points its Unicode table
+// gives them.
+struct PsfFont {
+  std::string name;
+  std::map<char32_t, Glyph> glyphs;
+};
+
+std::uint32_t Little32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+// Decodes one UTF-8 sequence at `at` (PSF2's table), advancing `at`.
+char32_t NextUtf8(const std::vector<std::uint8_t>& bytes, std::size_t& at) {
+  const std::uint8_t lead = bytes[at++];
+  int more = 0;
+  char32_t codePoint = lead;
+  if ((lead & 0xE0) == 0xC0) {
+    codePoint = lead & 0x1Fu;
+    more = 1;
+  } else if ((lead & 0xF0) == 0xE0) {
+    codePoint = lead & 0x0Fu;
+    more = 2;
+  } else if ((lead & 0xF8) == 0xF0) {
+    codePoint = lead & 0x07u;
+    more = 3;
+  }
+  for (; more > 0 && at < bytes.size(); --more) codePoint = codePoint << 6 | (bytes[at++] & 0x3Fu);
+  return codePoint;
+}
+
+std::optional<PsfFont> ReadPsf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  PsfFont font{path, {}};
+  std::size_t glyphCount = 0;
+  std::size_t glyphBytes = 0;
+  std::size_t glyphsAt = 0;
+  bool psf2 = false;
+  if (bytes.size() >= 4 && bytes[0] == 0x36 && bytes[1] == 0x04) {
+    const std::uint8_t mode = bytes[2];
+    glyphBytes = bytes[3];
+    glyphCount = (mode & 0x01) != 0 ? 512 : 256;
+    glyphsAt = 4;
+    if ((mode & 0x06) == 0) return std::nullopt;  // no Unicode table
+  } else if (bytes.size() >= 32 && Little32(bytes, 0) == 0x864AB572u) {
+    psf2 = true;
+    const std::uint32_t flags = Little32(bytes, 12);
+    glyphsAt = Little32(bytes, 8);
+    glyphCount = Little32(bytes, 16);
+    glyphBytes = Little32(bytes, 20);
+    if ((flags & 1u) == 0 || Little32(bytes, 24) != kRows || Little32(bytes, 28) != 8) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (glyphBytes != kRows) return std::nullopt;
+  std::size_t at = glyphsAt + glyphCount * glyphBytes;
+  if (at > bytes.size()) return std::nullopt;
+
+  for (std::size_t index = 0; index < glyphCount; ++index) {
+    Glyph glyph{};
+    for (std::size_t row = 0; row < kRows; ++row) glyph[row] = bytes[glyphsAt + index * glyphBytes + row];
+    // Each glyph's code points, then (after a sequence mark) combining
+    // sequences, which a single byte cannot show, up to the end mark.
+    bool inSequence = false;
+    for (;;) {
+      if (psf2) {
+        if (at >= bytes.size()) return std::nullopt;
+        if (bytes[at] == 0xFF) {
+          ++at;
+          break;
+        }
+        if (bytes[at] == 0xFE) {
+          ++at;
+          inSequence = true;
+          continue;
+        }
+        const char32_t codePoint = NextUtf8(bytes, at);
+        if (!inSequence) font.glyphs.emplace(codePoint, glyph);
+      } else {
+        if (at + 2 > bytes.size()) return std::nullopt;
+        const char32_t value = bytes[at] | static_cast<char32_t>(bytes[at + 1]) << 8;
+        at += 2;
+        if (value == 0xFFFF) break;
+        if (value == 0xFFFE) {
+          inSequence = true;
+          continue;
+        }
+        if (!inSequence) font.glyphs.emplace(value, glyph);
+      }
+    }
+  }
+  return font;
+}
+
+// Code points that fonts give the same PC glyph under another name: the
+// pointers of bytes 16 and 17 are the full-height triangles.
+std::vector<char32_t> NamesOf(std::size_t byte) {
+  switch (byte) {
+    case 0x00: return {U' '};
+    case 0x10: return {U'\u25BA', U'\u25B6'};
+    case 0x11: return {U'\u25C4', U'\u25C0'};
+    case 0xFF: return {U'\u00A0', U' '};
+    default: return {astrion::kCp437Glyphs[byte]};
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT.cpp FONT.psf [MORE.psf ...]\n", argv[0]);
+    return 2;
+  }
+  std::vector<PsfFont> fonts;
+  for (int i = 2; i < argc; ++i) {
+    auto font = ReadPsf(argv[i]);
+    if (!font) {
+      std::fprintf(stderr, "%s: not an 8 x 16 PSF font with a Unicode table\n", argv[i]);
+      return 1;
+    }
+    fonts.push_back(std::move(*font));
+  }
+
+  std::ostringstream out;
+  out << "// Generated by make_vga_font_table from the console fonts";
+  for (const PsfFont& font : fonts) out << ' ' << font.name.substr(font.name.find_last_of('/') + 1);
+  out << ".\n#include \"platform/vga/vga_font.h\"\n\nnamespace astrion::vga {\n\n"
+         "const std::array<GlyphRows, 256> kFont = {{\n";
+  bool complete = true;
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const Glyph* found = nullptr;
+    for (const char32_t name : NamesOf(byte)) {
+      for (const PsfFont& font : fonts) {
+        const auto glyph = font.glyphs.find(name);
+        if (glyph != font.glyphs.end()) {
+          found = &glyph->second;
+          break;
+        }
+      }
+      if (found != nullptr) break;
+    }
+    if (found == nullptr) {
+      std::fprintf(stderr, "no font has a glyph for byte 0x%02zX (U+%04X)\n", byte,
+                   static_cast<unsigned>(astrion::kCp437Glyphs[byte]));
+      complete = false;
+      continue;
+    }
+    char line[128];
+    int length = std::snprintf(line, sizeof line, "    {{");
+    for (std::size_t row = 0; row < kRows; ++row) {
+      length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "0x%02X%s",
+                              (*found)[row], row + 1 < kRows ? "," : "");
+    }
+    std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "}},  // 0x%02zX\n", byte);
+    out << line;
+  }
+  out << "}};\n\n}  // namespace astrion::vga\n";
+  if (!complete) return 1;
+
+  std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
+  file << out.str();
+  return file.good() ? 0 : 1;
+}
