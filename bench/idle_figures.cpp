@@ -55,6 +55,21 @@ void MeasureIdleWaits(const Options& options) {
     game.Wait();
   }
 
+  // A screen with blinking texts where the presenter blinks them (a terminal
+  // that does not blink): the waits wake at each blink phase, no more.
+  {
+    PtyProcess game(options.binary, {"--mute"}, folder, false, "alacritty");
+    if (Shown(game, "<ESC> Ende", 0)) {
+      game.Send(keys::kF6);
+      game.Drain(Ms(24000));  // typed out, a character every 10 ms
+      ReportIdle("help screen, blinking by the presenter (TERM=alacritty)", MeasureIdle(game, kWindow));
+      game.Send(keys::kEsc);
+      game.Drain(Ms(300));
+    }
+    game.Send(keys::kEsc);
+    game.Wait();
+  }
+
   // The two-player set-up: its questions, then the client waiting for the
   // server; then the game, waiting for the other player.
   const std::string serverFolder = MakeGameFolder(options.dataFile);
