@@ -1,7 +1,10 @@
 // The program's entry point: reads the options that choose how the machine is
-// provided, builds the host's platform around the terminal and runs the game
-// on it until it ends.
+// provided, builds the host's platform around the terminal or a window and
+// runs the game on it until it ends.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -18,31 +21,33 @@
 #include "platform/platform.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/video_memory.h"
+#include "platform/window/window_front_end.h"
 
 namespace astrion {
 
 // Exit status when the program fails in a way it has no report for (EX_SOFTWARE).
 constexpr int kInternalErrorExitStatus = 70;
 
+// Exit status when a window was asked for and none can be opened (EX_UNAVAILABLE).
+constexpr int kNoWindowExitStatus = 69;
+
 namespace {
 
-int Play(const CommandLine& options) {
+// Runs the game on `frontEnd` (a terminal's or a window's) to its end.
+template <typename FrontEnd>
+int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChain& end,
+           const CommandLine& options) {
   HostFileSystem files{"."};
-  // Opens the sound device in the background while the terminal starts.
-  SdlSpeaker speaker(options.mute);
   HostCalendar calendar;
   HostRandom random;
-  VideoMemory screen;
-  EndChain end;
-  TerminalFrontEnd terminal(screen, end);
   const std::unique_ptr<HostSerialPorts> serial =
-      HostSerialPorts::Create(options.comOptions, terminal.GetClock());
+      HostSerialPorts::Create(options.comOptions, frontEnd.GetClock());
 
   ProgramEnd result;
   bool failed = false;
   try {
-    terminal.Start();
-    Platform platform{screen,   terminal.GetKeyboard(), speaker, terminal.GetClock(), calendar,
+    frontEnd.Start();
+    Platform platform{screen,   frontEnd.GetKeyboard(), speaker, frontEnd.GetClock(), calendar,
                       random,   files,                  *serial, end};
     result = RunProgram(platform);
   } catch (const ProgramEnd& ended) {
@@ -62,11 +67,49 @@ int Play(const CommandLine& options) {
     } catch (...) {
     }
   }
-  terminal.Restore();
+  frontEnd.Restore();
   // Also gives stderr back, which is quiet while the sound device opens.
   speaker.Close();
   if (!result.errorLine.empty()) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
   return result.exitCode;
+}
+
+// A window where it was asked for, or where the program has no terminal
+// (started from a desktop's menu) but a display.
+bool WantsWindow(const CommandLine& options) {
+  switch (options.frontEnd) {
+    case CommandLine::FrontEnd::kWindow: return true;
+    case CommandLine::FrontEnd::kTerminal: return false;
+    case CommandLine::FrontEnd::kChosen: break;
+  }
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+  return !terminal && (set("DISPLAY") || set("WAYLAND_DISPLAY"));
+}
+
+int Play(const CommandLine& options) {
+  VideoMemory screen;
+  EndChain end;
+  if (WantsWindow(options)) {
+    window::WindowFrontEnd frontEnd(screen, end, window::WindowOptions{options.aspect, 0});
+    try {
+      // Before the sound device opens in the background: SDL is set up by
+      // one thread at a time.
+      frontEnd.OpenVideo();
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "astrion: %s\n", failure.what());
+      return kNoWindowExitStatus;
+    }
+    SdlSpeaker speaker(options.mute);
+    return PlayOn(frontEnd, speaker, screen, end, options);
+  }
+  // Opens the sound device in the background while the terminal starts.
+  SdlSpeaker speaker(options.mute);
+  TerminalFrontEnd terminal(screen, end);
+  return PlayOn(terminal, speaker, screen, end, options);
 }
 
 }  // namespace

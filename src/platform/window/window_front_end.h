@@ -1,0 +1,43 @@
+// The real program's screen, keyboard and clock in an SDL window: the PC's
+// 80 x 25 text screen as the VGA shows it, and its keyboard.
+#pragma once
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/end_chain.h"
+#include "platform/keyboard.h"
+#include "platform/video_memory.h"
+#include "platform/window/window_session.h"
+
+namespace astrion::window {
+
+class WindowKeyboard;
+class WindowClock;
+
+class WindowFrontEnd {
+ public:
+  WindowFrontEnd(VideoMemory& screen, EndChain& end, WindowOptions options = {});
+  ~WindowFrontEnd();  // restores
+  WindowFrontEnd(const WindowFrontEnd&) = delete;
+  WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+  // SDL's video, before any other thread of the program touches SDL; throws
+  // std::runtime_error when there is no display.
+  void OpenVideo();
+  // The window and its first frame.
+  void Start();
+  Keyboard& GetKeyboard();
+  Clock& GetClock();
+  // Idempotent: the window closed.
+  void Restore();
+
+  WindowSession& Session() { return *session_; }
+
+ private:
+  std::unique_ptr<WindowSession> session_;
+  std::unique_ptr<WindowKeyboard> keyboard_;
+  std::unique_ptr<WindowClock> clock_;
+};
+
+}  // namespace astrion::window
