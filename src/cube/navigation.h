@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "flow/scan_codes.h"
+#include "platform/scan_codes.h"
 
 namespace astrion {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "flow/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "platform/short_string.h"
 
 namespace astrion {

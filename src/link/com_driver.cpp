@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "flow/key_reader.h"
-#include "flow/scan_codes.h"
+#include "platform/scan_codes.h"
 
 namespace astrion {
 

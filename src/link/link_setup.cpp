@@ -5,7 +5,7 @@
 
 #include "cube/cube_state.h"
 #include "flow/key_reader.h"
-#include "flow/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "link/com_driver.h"
 #include "link/exchange.h"
 #include "link/link.h"

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "platform/terminal/input_decoder.h"
-#include "platform/terminal/input_queues.h"
+#include "platform/host/input_queues.h"
 #include "platform/terminal/terminal_probe.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "platform/host/host_file_system.h"
 #include "platform/platform.h"
 #include "support/virtual_time.h"

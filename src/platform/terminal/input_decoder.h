@@ -16,17 +16,11 @@
 #include <span>
 
 #include "platform/clock.h"
+#include "platform/host/input_sink.h"
 #include "platform/keyboard.h"
 #include "platform/terminal/key_table.h"
 
 namespace astrion {
-
-class InputSink {
- public:
-  virtual ~InputSink() = default;
-  virtual void PortByte(std::uint8_t byte) = 0;
-  virtual void Key(Keystroke keystroke) = 0;
-};
 
 class InputDecoder {
  public:

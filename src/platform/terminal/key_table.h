@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "flow/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "platform/keyboard.h"
 
 namespace astrion {

@@ -1,15 +1,19 @@
 #include "platform/terminal/terminal_front_end.h"
 
-#include "platform/terminal/terminal_clock.h"
-#include "platform/terminal/terminal_keyboard.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_keyboard.h"
+#include "platform/host/host_waits.h"
 #include "platform/terminal/terminal_session.h"
 
 namespace astrion {
 
 TerminalFrontEnd::TerminalFrontEnd(VideoMemory& screen, EndChain& end, int inputFd, int outputFd)
-    : session_(std::make_unique<TerminalSession>(screen, end, inputFd, outputFd)),
-      keyboard_(std::make_unique<TerminalKeyboard>(*session_)),
-      clock_(std::make_unique<TerminalClock>(*session_)) {}
+    : input_(std::make_unique<HostInput>()),
+      session_(std::make_unique<TerminalSession>(screen, end, *input_, inputFd, outputFd)),
+      waits_(std::make_unique<HostWaits>(*session_, *input_)),
+      keyboard_(std::make_unique<HostKeyboard>(*waits_)),
+      clock_(std::make_unique<HostClock>(*waits_)) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() { Restore(); }
 

@@ -10,9 +10,11 @@
 
 namespace astrion {
 
+class HostInput;
+class HostWaits;
+class HostKeyboard;
+class HostClock;
 class TerminalSession;
-class TerminalKeyboard;
-class TerminalClock;
 
 class TerminalFrontEnd {
  public:
@@ -31,9 +33,11 @@ class TerminalFrontEnd {
   void Restore();
 
  private:
+  std::unique_ptr<HostInput> input_;
   std::unique_ptr<TerminalSession> session_;
-  std::unique_ptr<TerminalKeyboard> keyboard_;
-  std::unique_ptr<TerminalClock> clock_;
+  std::unique_ptr<HostWaits> waits_;
+  std::unique_ptr<HostKeyboard> keyboard_;
+  std::unique_ptr<HostClock> clock_;
 };
 
 }  // namespace astrion

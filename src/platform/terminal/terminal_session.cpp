@@ -58,9 +58,10 @@ termios GameModes(termios modes) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, int inputFd, int outputFd)
+TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, HostInput& input, int inputFd, int outputFd)
     : screen_(screen),
       end_(end),
+      input_(input),
       inputFd_(inputFd),
       outputFd_(outputFd),
       renderer_(ColourModeFromColorTerm(std::getenv("COLORTERM"))) {}
@@ -100,13 +101,12 @@ void TerminalSession::Start() {
     WriteToTerminal(kPushKittyFlags);
     kittyPushed_ = true;
   }
-  {
-    std::lock_guard lock(mutex_);
-    decoder_.SetKittyEvents(kittyPushed_);
-    const std::string typed = probe.TakeInput();
+  decoder_.SetKittyEvents(kittyPushed_);
+  const std::string typed = probe.TakeInput();
+  input_.Deliver([&](InputQueues& queues) {
     decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()), MonotonicNow(),
-                  queues_);
-  }
+                  queues);
+  });
 
   UpdateTerminalSize();
   {
@@ -204,12 +204,9 @@ void TerminalSession::ReadInput() {
   std::array<std::uint8_t, 512> bytes{};
   while (!stopReader_) {
     int timeoutMs = -1;
-    {
-      std::lock_guard lock(mutex_);
-      if (const auto deadline = decoder_.Deadline()) {
-        const auto left = *deadline - MonotonicNow();
-        timeoutMs = left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
-      }
+    if (const auto deadline = decoder_.Deadline()) {
+      const auto left = *deadline - MonotonicNow();
+      timeoutMs = left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
     }
     std::array<pollfd, 2> watched{{{wakePipe_[0], POLLIN, 0}, {inputOpen ? inputFd_ : -1, POLLIN, 0}}};
     const int ready = ::poll(watched.data(), watched.size(), timeoutMs);
@@ -222,76 +219,41 @@ void TerminalSession::ReadInput() {
       for (ssize_t i = 0; i < count; ++i) {
         const int signal = signals[static_cast<std::size_t>(i)];
         if (signal == kStopByte) return;
-        std::lock_guard lock(mutex_);
         if (signal == SIGWINCH) {
           resized_ = true;
         } else if (endSignal_.load() == 0) {
           endSignal_ = signal;
         }
       }
-      changed_.notify_all();
+      input_.Wake();
     }
 
-    std::lock_guard lock(mutex_);
+    ssize_t count = 0;
     if ((watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      const ssize_t count = ::read(inputFd_, bytes.data(), bytes.size());
-      if (count > 0) {
-        decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)), now, queues_);
-      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      count = ::read(inputFd_, bytes.data(), bytes.size());
+      if (count <= 0 && (count == 0 || (errno != EINTR && errno != EAGAIN))) {
         // The terminal hung up: end as after SIGHUP, instead of waiting for
         // keys that can never come.
         inputOpen = false;
         if (endSignal_.load() == 0) endSignal_ = SIGHUP;
+        input_.Wake();
       }
     }
-    decoder_.Expire(now, queues_);
-    changed_.notify_all();
-  }
-}
-
-bool TerminalSession::WaitForInput(const std::function<bool(InputQueues&)>& readyLocked,
-                                   std::optional<TimePoint> deadline) {
-  for (;;) {
-    CheckForEnd();
-    Present();
-    std::unique_lock lock(mutex_);
-    if (readyLocked(queues_)) return true;
-    if (NeedsAttention()) continue;
-    const auto woken = [&] { return readyLocked(queues_) || NeedsAttention(); };
-    if (deadline) {
-      if (!changed_.wait_until(lock, *deadline, woken)) return false;
-    } else {
-      changed_.wait(lock, woken);
+    if (count > 0 || decoder_.Deadline()) {
+      input_.Deliver([&](InputQueues& queues) {
+        if (count > 0) decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)), now, queues);
+        decoder_.Expire(now, queues);
+      });
     }
   }
 }
 
-bool TerminalSession::WaitForWake(const std::function<bool()>& ready, std::optional<TimePoint> deadline) {
-  for (;;) {
-    CheckForEnd();
-    Present();
-    std::uint64_t seen = 0;
-    {
-      std::lock_guard lock(mutex_);
-      seen = wakeCount_;
-    }
-    if (ready()) return true;
-    std::unique_lock lock(mutex_);
-    const auto woken = [&] { return wakeCount_ != seen || NeedsAttention(); };
-    if (deadline) {
-      if (!changed_.wait_until(lock, *deadline, woken)) return false;
-    } else {
-      changed_.wait(lock, woken);
-    }
-  }
-}
+Microseconds TerminalSession::Now() { return MonotonicNow(); }
 
-void TerminalSession::Wake() {
-  {
-    std::lock_guard lock(mutex_);
-    ++wakeCount_;
-  }
-  changed_.notify_all();
+void TerminalSession::Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) {
+  std::optional<HostInput::TimePoint> until;
+  if (deadline) until = HostInput::TimePoint(std::chrono::duration_cast<HostInput::TimePoint::duration>(*deadline));
+  input_.WaitForEvent(seen, until);
 }
 
 }  // namespace astrion

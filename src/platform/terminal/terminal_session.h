@@ -1,36 +1,34 @@
 // The terminal while the program owns it: its modes, the thread that reads
-// what it sends, the queues the keyboard reads, and the presentation of video
-// memory. The keyboard and the clock of the front end wait here.
+// what it sends into the host's input, and the presentation of video memory.
+// The host's keyboard and clock wait here.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <termios.h>
 #include <thread>
 
 #include "platform/end_chain.h"
+#include "platform/host/front_end.h"
+#include "platform/host/host_input.h"
 #include "platform/terminal/input_decoder.h"
-#include "platform/terminal/input_queues.h"
 #include "platform/terminal/renderer.h"
 #include "platform/video_memory.h"
 
 namespace astrion {
 
-class TerminalSession {
+class TerminalSession final : public FrontEnd {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
 
   // The kitty protocol's answer must come within this time, or never.
   static constexpr std::chrono::milliseconds kKittyAnswerWait{200};
 
-  TerminalSession(VideoMemory& screen, EndChain& end, int inputFd, int outputFd);
-  ~TerminalSession();
+  TerminalSession(VideoMemory& screen, EndChain& end, HostInput& input, int inputFd, int outputFd);
+  ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -38,30 +36,17 @@ class TerminalSession {
   void Restore();
   bool Kitty() const { return kittyPushed_; }
 
+  Microseconds Now() override;
   // Main flow only. Writes a frame when video memory changed or the terminal
   // was resized.
-  void Present();
+  void Present() override;
   // Ends the program when a signal asked for it since the last look.
-  void CheckForEnd();
-
-  // Main flow: presents, then waits until `readyLocked()` (tested with the
-  // queues locked) holds, or until `deadline`; true when ready.
-  bool WaitForInput(const std::function<bool(InputQueues&)>& readyLocked, std::optional<TimePoint> deadline);
-  // Main flow: presents, then waits until `ready()` (tested without any lock
-  // held) holds after a Wake(), or until `deadline`.
-  bool WaitForWake(const std::function<bool()>& ready, std::optional<TimePoint> deadline);
-  void Wake();
-  // Runs `action` on the queues with them locked.
-  template <typename Action>
-  auto WithQueues(Action action) {
-    std::lock_guard lock(mutex_);
-    return action(queues_);
-  }
+  void CheckForEnd() override;
+  void Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) override;
 
  private:
   void ReadInput();
   void UpdateTerminalSize();
-  bool NeedsAttention() const { return endSignal_.load() != 0 || resized_.load(); }
   void WriteToTerminal(std::string_view bytes);
   void UpdateCrashRestore();
   std::string RestoreBytes() const;
@@ -69,6 +54,7 @@ class TerminalSession {
 
   VideoMemory& screen_;
   EndChain& end_;
+  HostInput& input_;
   int inputFd_;
   int outputFd_;
   bool started_ = false;
@@ -84,12 +70,10 @@ class TerminalSession {
   std::uint64_t presentedRevision_ = 0;
   bool presentedOnce_ = false;
 
-  // Shared with the reader thread and the serial receivers.
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  InputQueues queues_;
+  // The reader thread's, once it runs.
   InputDecoder decoder_;
-  std::uint64_t wakeCount_ = 0;
+
+  // Shared with the reader thread.
   std::atomic<int> endSignal_{0};
   std::atomic<bool> resized_{false};
   std::atomic<bool> stopReader_{false};

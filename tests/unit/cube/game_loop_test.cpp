@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cube_fixture.h"
-#include "flow/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "link/com_driver.h"
 #include "platform/cp437.h"
 

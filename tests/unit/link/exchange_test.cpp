@@ -1,6 +1,6 @@
 #include <set>
 
-#include "flow/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "link_fixture.h"
 
 namespace astrion {

@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "cube/cube_state.h"
-#include "flow/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "link_fixture.h"
 #include "platform/cp437.h"
 

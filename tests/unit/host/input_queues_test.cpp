@@ -1,4 +1,4 @@
-#include "platform/terminal/input_queues.h"
+#include "platform/host/input_queues.h"
 
 #include <gtest/gtest.h>
 

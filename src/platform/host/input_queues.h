@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/keyboard.h"
-#include "platform/terminal/input_decoder.h"
+#include "platform/host/input_sink.h"
 
 namespace astrion {
 

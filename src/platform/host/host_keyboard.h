@@ -1,21 +1,21 @@
-// The PC keyboard over a terminal: the port and the keystroke buffer fed by
-// the terminal session's reader, and an emulated flags byte.
+// The PC keyboard on the host, whatever the front end: the port and the
+// keystroke buffer that the front end fills, and an emulated flags byte.
 #pragma once
 
 #include <chrono>
 
+#include "platform/host/host_waits.h"
 #include "platform/keyboard.h"
-#include "platform/terminal/terminal_session.h"
 
 namespace astrion {
 
-class TerminalKeyboard final : public Keyboard {
+class HostKeyboard final : public Keyboard {
  public:
   // A poll that finds nothing new waits this long for input: busy-polling
   // loops stay near idle while a key is still seen at once.
-  static constexpr std::chrono::milliseconds kIdlePollWait{2};
+  static constexpr Microseconds kIdlePollWait{2'000};
 
-  explicit TerminalKeyboard(TerminalSession& session) : session_(session) {}
+  explicit HostKeyboard(HostWaits& waits) : waits_(waits) {}
 
   std::uint8_t ReadDataPort() override;
   bool KeystrokeWaiting() override;
@@ -27,7 +27,7 @@ class TerminalKeyboard final : public Keyboard {
   void RefreshLights() override {}
 
  private:
-  TerminalSession& session_;
+  HostWaits& waits_;
   std::uint8_t flags_ = 0;
 };
 

@@ -1,0 +1,32 @@
+// What a front end (a terminal, a window, a page) does for the host's shared
+// keyboard and clock: tell the time, show video memory, notice that the
+// outside wants the program to end, and sleep until something happens.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/clock.h"
+
+namespace astrion {
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  // Monotonic time, the scale of every deadline below.
+  virtual Microseconds Now() = 0;
+  // Shows video memory when it changed since the last frame (or when the
+  // front end needs a full one, after a resize). Cheap when nothing changed.
+  virtual void Present() = 0;
+  // Ends the program when the outside asked for it (a signal, a closed window).
+  virtual void CheckForEnd() = 0;
+  // When the picture changes by itself next (a blink phase the front end
+  // draws), if ever: waits end then, so that Present() can show it.
+  virtual std::optional<Microseconds> NextBlinkFlip() { return std::nullopt; }
+  // Sleeps until the host input's event count differs from `seen`, or until
+  // `deadline` (none: no limit). May return early.
+  virtual void Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) = 0;
+};
+
+}  // namespace astrion

@@ -1,0 +1,98 @@
+#include "platform/host/host_waits.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/host/host_clock.h"
+#include "platform/host/host_keyboard.h"
+
+namespace astrion {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A front end on a clock of its own: a sleep runs the next thing that is to
+// happen, or lets the time go to the deadline.
+class FakeFrontEnd final : public FrontEnd {
+ public:
+  explicit FakeFrontEnd(HostInput& input) : input_(input) {}
+
+  Microseconds Now() override { return now; }
+  void Present() override { log += 'P'; }
+  void CheckForEnd() override {}
+  std::optional<Microseconds> NextBlinkFlip() override {
+    if (blinkFlip && *blinkFlip <= now) blinkFlip.reset();  // shown; no more flips
+    return blinkFlip;
+  }
+  void Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) override {
+    log += 'S';
+    ASSERT_EQ(seen, input_.Events());
+    if (!happenings.empty()) {
+      happenings.front()();
+      happenings.pop_front();
+    } else if (deadline) {
+      now = std::max(now, *deadline);
+    } else {
+      FAIL() << "a sleep without end";
+    }
+  }
+
+  Microseconds now{0};
+  std::optional<Microseconds> blinkFlip;
+  std::deque<std::function<void()>> happenings;
+  std::string log;
+
+ private:
+  HostInput& input_;
+};
+
+struct HostFixture : ::testing::Test {
+  HostInput input;
+  FakeFrontEnd front{input};
+  HostWaits waits{front, input};
+  HostKeyboard keyboard{waits};
+  HostClock clock{waits};
+
+  void Send(std::uint8_t byte) {
+    input.Deliver([&](InputQueues& queues) { queues.PortByte(byte); });
+  }
+};
+
+TEST_F(HostFixture, AWaitPresentsBeforeItSleepsAndAgainAfterEachEvent) {
+  front.happenings.push_back([&] { front.now += 3ms; clock.Wake(); });
+  bool ready = false;
+  front.happenings.push_back([&] { ready = true; clock.Wake(); });
+  EXPECT_TRUE(clock.WaitFor([&] { return ready; }, 1s));
+  EXPECT_EQ(front.log, "PSPSP");
+  EXPECT_EQ(front.now, 3ms);
+}
+
+TEST_F(HostFixture, APauseSleepsToItsDeadlineAndEndsEarlyOnlyForTheBlink) {
+  front.blinkFlip = 100ms;
+  clock.Pause(250);
+  EXPECT_EQ(front.now, 250ms);
+  // Woken at the flip to present it, then on to the deadline.
+  EXPECT_EQ(front.log, "PSPSP");
+}
+
+TEST_F(HostFixture, ThePortShowsQueuedBytesWithoutWaitingAndWaitsBrieflyForNew) {
+  Send(0x1D);
+  EXPECT_EQ(keyboard.ReadDataPort(), 0x1D);
+  EXPECT_EQ(front.now, 0ms);
+  front.happenings.push_back([&] { Send(0x9D); });
+  EXPECT_EQ(keyboard.ReadDataPort(), 0x9D);
+  EXPECT_EQ(keyboard.ReadDataPort(), 0x9D);  // nothing new: the last byte again
+  EXPECT_EQ(front.now, HostKeyboard::kIdlePollWait);
+}
+
+TEST_F(HostFixture, TakingAKeystrokeWaitsForOne) {
+  front.happenings.push_back([&] { input.Deliver([](InputQueues& queues) { queues.Key({0x24, 'j'}); }); });
+  EXPECT_FALSE(keyboard.KeystrokeWaiting());
+  EXPECT_EQ(keyboard.TakeKeystroke().character, 'j');
+}
+
+}  // namespace
+}  // namespace astrion
