@@ -1,19 +1,23 @@
 #include "platform/window/window_front_end.h"
 
-#include "platform/window/window_clock.h"
-#include "platform/window/window_keyboard.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_keyboard.h"
+#include "platform/host/host_waits.h"
 
 namespace astrion::window {
 
 WindowFrontEnd::WindowFrontEnd(VideoMemory& screen, EndChain& end, WindowOptions options)
-    : session_(std::make_unique<WindowSession>(screen, end, options)),
-      keyboard_(std::make_unique<WindowKeyboard>(*session_)),
-      clock_(std::make_unique<WindowClock>(*session_)) {}
+    : input_(std::make_unique<HostInput>()),
+      session_(std::make_unique<WindowSession>(screen, end, *input_, options)),
+      waits_(std::make_unique<HostWaits>(*session_, *input_)),
+      keyboard_(std::make_unique<HostKeyboard>(*waits_)),
+      clock_(std::make_unique<HostClock>(*waits_)) {}
 
 WindowFrontEnd::~WindowFrontEnd() { Restore(); }
 
 void WindowFrontEnd::OpenVideo() { session_->OpenVideo(); }
-void WindowFrontEnd::Start() { session_->Start(); }
+void WindowFrontEnd::Start() { session_->Start(*keyboard_); }
 Keyboard& WindowFrontEnd::GetKeyboard() { return *keyboard_; }
 Clock& WindowFrontEnd::GetClock() { return *clock_; }
 void WindowFrontEnd::Restore() { session_->Restore(); }

@@ -10,10 +10,14 @@
 #include "platform/video_memory.h"
 #include "platform/window/window_session.h"
 
-namespace astrion::window {
+namespace astrion {
+class HostInput;
+class HostWaits;
+class HostKeyboard;
+class HostClock;
+}  // namespace astrion
 
-class WindowKeyboard;
-class WindowClock;
+namespace astrion::window {
 
 class WindowFrontEnd {
  public:
@@ -35,9 +39,11 @@ class WindowFrontEnd {
   WindowSession& Session() { return *session_; }
 
  private:
+  std::unique_ptr<HostInput> input_;
   std::unique_ptr<WindowSession> session_;
-  std::unique_ptr<WindowKeyboard> keyboard_;
-  std::unique_ptr<WindowClock> clock_;
+  std::unique_ptr<HostWaits> waits_;
+  std::unique_ptr<HostKeyboard> keyboard_;
+  std::unique_ptr<HostClock> clock_;
 };
 
 }  // namespace astrion::window

@@ -1,7 +1,7 @@
 #include "platform/window/window_keys.h"
 
-#include "flow/scan_codes.h"
 #include "platform/cp437.h"
+#include "platform/scan_codes.h"
 #include "platform/window/sdl_key_codes.h"
 
 namespace astrion::window {
@@ -39,19 +39,22 @@ char32_t NextCodePoint(std::string_view utf8, std::size_t& at) {
 
 }  // namespace
 
-void WindowKeys::SetLocksFromModifiers(SDL_Keymod modifiers) {
-  flags_ = static_cast<std::uint8_t>(flags_ & 0x0F);
-  if ((modifiers & KMOD_CAPS) != 0) flags_ |= kCapsLockBit;
-  if ((modifiers & KMOD_NUM) != 0) flags_ |= kNumLockBit;
-  if ((modifiers & KMOD_SCROLL) != 0) flags_ |= kScrollLockBit;
+std::uint8_t LockBitsOf(SDL_Keymod modifiers) {
+  std::uint8_t bits = 0;
+  if ((modifiers & KMOD_CAPS) != 0) bits |= kCapsLockBit;
+  if ((modifiers & KMOD_NUM) != 0) bits |= kNumLockBit;
+  if ((modifiers & KMOD_SCROLL) != 0) bits |= kScrollLockBit;
+  return bits;
 }
 
-WindowKeys::WindowAction WindowKeys::KeyEvent(SDL_Scancode code, bool down, bool repeat, InputSink& sink) {
+WindowKeys::Effect WindowKeys::KeyEvent(SDL_Scancode code, bool down, bool repeat, InputSink& sink) {
+  Effect effect;
   if (code == SDL_SCANCODE_F11) {
-    return down && !repeat ? WindowAction::kToggleFullscreen : WindowAction::kNone;
+    effect.toggleFullscreen = down && !repeat;
+    return effect;
   }
   std::optional<SetOneKey> key = SetOneKeyOf(code);
-  if (!key) return WindowAction::kNone;
+  if (!key) return effect;
   // Enter stands in for Ctrl and Tab for Alt, as in every terminal; Enter
   // still types its character for the name entry.
   Keystroke keystroke{key->make, 0};
@@ -67,13 +70,13 @@ WindowKeys::WindowAction WindowKeys::KeyEvent(SDL_Scancode code, bool down, bool
   if (key->extended) sink.PortByte(scan::kExtendedPrefix);
   if (!down) {
     sink.PortByte(static_cast<std::uint8_t>(key->make | scan::kBreakBit));
-    return WindowAction::kNone;
+    return effect;
   }
   sink.PortByte(key->make);
   lastMake_ = keystroke.scanCode;
   if (keystroke.character != 0) sink.Key(keystroke);
-  if (!repeat) flags_ ^= LockBitOf(code);
-  return WindowAction::kNone;
+  if (!repeat) effect.lockToggled = LockBitOf(code);
+  return effect;
 }
 
 void WindowKeys::TextEvent(std::string_view utf8, InputSink& sink) {

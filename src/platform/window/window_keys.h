@@ -10,26 +10,25 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/terminal/input_decoder.h"
+#include "platform/host/input_sink.h"
 
 namespace astrion::window {
 
+// The flags byte's lock bits that SDL's modifier state shows.
+std::uint8_t LockBitsOf(SDL_Keymod modifiers);
+
 class WindowKeys {
  public:
-  enum class WindowAction { kNone, kToggleFullscreen };
+  // What a key event asks of the window and the flags byte besides the port.
+  struct Effect {
+    bool toggleFullscreen = false;  // F11, the window's own key: never the game's
+    std::uint8_t lockToggled = 0;   // a lock key's bit in the flags byte
+  };
 
-  // The lock states that SDL knows at start.
-  void SetLocksFromModifiers(SDL_Keymod modifiers);
-
-  // F11 is the window's own key and never reaches the game.
-  WindowAction KeyEvent(SDL_Scancode code, bool down, bool repeat, InputSink& sink);
+  Effect KeyEvent(SDL_Scancode code, bool down, bool repeat, InputSink& sink);
   void TextEvent(std::string_view utf8, InputSink& sink);
 
-  std::uint8_t Flags() const { return flags_; }
-  void SetFlags(std::uint8_t flags) { flags_ = flags; }
-
  private:
-  std::uint8_t flags_ = 0;
   // The make code of the last key pressed, which typed the text that follows.
   std::uint8_t lastMake_ = 0;
 };

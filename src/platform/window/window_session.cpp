@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "platform/vga/vga_palette.h"
 
@@ -14,7 +15,7 @@ namespace {
 // Room left on the desktop for the window's title bar and the panels.
 constexpr int kDesktopMarginHeight = 64;
 // A day: longer than any wait of the game, short enough for SDL's milliseconds.
-constexpr auto kLongestWait = std::chrono::hours(24);
+constexpr Microseconds kLongestWait = std::chrono::hours(24);
 
 // The largest scale whose window fits the desktop's usable area.
 int DesktopScale(bool aspect) {
@@ -39,8 +40,8 @@ bool AnyCellBlinks(const VideoMemory& screen) {
 
 }  // namespace
 
-WindowSession::WindowSession(VideoMemory& screen, EndChain& end, WindowOptions options)
-    : screen_(screen), end_(end), options_(options) {}
+WindowSession::WindowSession(VideoMemory& screen, EndChain& end, HostInput& input, WindowOptions options)
+    : screen_(screen), end_(end), input_(input), options_(options), started_(std::chrono::steady_clock::now()) {}
 
 WindowSession::~WindowSession() { Restore(); }
 
@@ -57,11 +58,18 @@ void WindowSession::OpenVideo() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   wakeEventType_ = SDL_RegisterEvents(1);
+  mainThread_ = std::this_thread::get_id();
+  // Input from other threads (a serial byte, a signal) wakes the main flow
+  // from SDL's wait; its own deliveries need no such event.
+  input_.SetListener([this] {
+    if (std::this_thread::get_id() != mainThread_) PostWakeEvent();
+  });
 }
 
-void WindowSession::Start() {
+void WindowSession::Start(Keyboard& keyboard) {
   OpenVideo();
   if (window_ != nullptr) return;
+  keyboard_ = &keyboard;
   const int scale = options_.scale > 0 ? options_.scale : DesktopScale(options_.aspect);
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              PictureWidth() * scale, PictureHeight(options_.aspect) * scale, SDL_WINDOW_RESIZABLE);
@@ -70,11 +78,11 @@ void WindowSession::Start() {
   signals_ = std::make_unique<WindowSignals>([this](int signal) {
     int none = 0;
     endSignal_.compare_exchange_strong(none, signal);
-    PostWakeEvent();
+    input_.Wake();
   });
   started_ = std::chrono::steady_clock::now();
   Pump();
-  keys_.SetLocksFromModifiers(SDL_GetModState());
+  keyboard.WriteFlags(static_cast<std::uint8_t>((keyboard.ReadFlags() & 0x0F) | LockBitsOf(SDL_GetModState())));
   Present();
 }
 
@@ -82,6 +90,8 @@ void WindowSession::Restore() {
   if (restored_ || !videoOpen_) return;
   restored_ = true;
   signals_.reset();
+  // Serial receivers may still count events; they no longer post any.
+  wakeEventType_ = 0;
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   surface_ = nullptr;
@@ -104,86 +114,85 @@ void WindowSession::Handle(const SDL_Event& event) {
     case SDL_QUIT:
       // Closing the window is the hang-up of the window.
       endSignal_ = SIGHUP;
+      input_.Wake();
       return;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: endSignal_ = SIGHUP; return;
+        case SDL_WINDOWEVENT_CLOSE:
+          endSignal_ = SIGHUP;
+          input_.Wake();
+          return;
         case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceStale_ = true; return;
         case SDL_WINDOWEVENT_EXPOSED: repaint_ = true; return;
         default: return;
       }
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      if (keys_.KeyEvent(event.key.keysym.scancode, event.type == SDL_KEYDOWN, event.key.repeat != 0, queues_) ==
-          WindowKeys::WindowAction::kToggleFullscreen) {
+    case SDL_KEYUP: {
+      WindowKeys::Effect effect;
+      input_.Deliver([&](InputQueues& queues) {
+        effect = keys_.KeyEvent(event.key.keysym.scancode, event.type == SDL_KEYDOWN, event.key.repeat != 0, queues);
+      });
+      if (effect.lockToggled != 0 && keyboard_ != nullptr) {
+        keyboard_->WriteFlags(static_cast<std::uint8_t>(keyboard_->ReadFlags() ^ effect.lockToggled));
+      }
+      if (effect.toggleFullscreen) {
         const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
       return;
+    }
     case SDL_TEXTINPUT:
-      keys_.TextEvent(event.text.text, queues_);
+      input_.Deliver([&](InputQueues& queues) { keys_.TextEvent(event.text.text, queues); });
       return;
     default:
-      if (event.type == wakeEventType_) wakePending_ = false;
+      if (event.type == wakeEventType_.load()) wakePending_ = false;
       return;
   }
 }
 
 void WindowSession::PostWakeEvent() {
-  if (wakeEventType_ == 0 || wakePending_.exchange(true)) return;
+  const std::uint32_t type = wakeEventType_.load();
+  if (type == 0 || type == static_cast<std::uint32_t>(-1) || wakePending_.exchange(true)) return;
   SDL_Event event{};
-  event.type = wakeEventType_;
+  event.type = type;
   if (SDL_PushEvent(&event) <= 0) wakePending_ = false;
 }
 
-void WindowSession::Wake() {
-  ++wakeCount_;
-  PostWakeEvent();
+Microseconds WindowSession::Now() {
+  return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-std::optional<WindowSession::TimePoint> WindowSession::NextBlinkChange() const {
-  const auto elapsed = std::chrono::duration_cast<vga::Microseconds>(std::chrono::steady_clock::now() - started_);
-  if (CursorOnScreen(screen_)) return started_ + vga::NextPhaseChange(elapsed);
-  if (AnyCellBlinks(screen_)) {
-    return started_ + (elapsed / vga::kTextBlinkHalfPeriod + 1) * vga::kTextBlinkHalfPeriod;
+vga::Microseconds WindowSession::Elapsed() const {
+  return std::chrono::duration_cast<vga::Microseconds>(std::chrono::steady_clock::now() - started_);
+}
+
+// Only a flip that shows: the cursor's when it is on the screen, the text's
+// when a cell blinks.
+std::optional<Microseconds> WindowSession::NextBlinkFlip() {
+  if (window_ == nullptr) return std::nullopt;
+  const vga::Microseconds elapsed = Elapsed();
+  std::optional<vga::Microseconds> flip;
+  if (CursorOnScreen(screen_)) {
+    flip = vga::NextPhaseChange(elapsed);
+  } else if (AnyCellBlinks(screen_)) {
+    flip = (elapsed / vga::kTextBlinkHalfPeriod + 1) * vga::kTextBlinkHalfPeriod;
   }
-  return std::nullopt;
+  if (!flip) return std::nullopt;
+  return Now() + (*flip - elapsed);
 }
 
-void WindowSession::WaitForEvent(std::optional<TimePoint> until) {
-  const std::optional<TimePoint> blink = NextBlinkChange();
-  if (blink && (!until || *blink < *until)) until = blink;
+void WindowSession::Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) {
+  if (window_ == nullptr || input_.Events() != seen) return;
   int timeoutMs = -1;
-  if (until) {
-    const auto left = std::min(std::chrono::duration_cast<std::chrono::microseconds>(*until - std::chrono::steady_clock::now()),
-                               std::chrono::duration_cast<std::chrono::microseconds>(kLongestWait));
-    // Rounded up: waking early would only wait again.
+  if (deadline) {
+    const Microseconds left = std::min(*deadline - Now(), kLongestWait);
+    // Rounded up: waking early would only sleep again.
     timeoutMs = left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
   }
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) Handle(event);
-}
-
-bool WindowSession::WaitForInput(const std::function<bool(InputQueues&)>& ready, std::optional<TimePoint> deadline) {
-  for (;;) {
-    Pump();
-    CheckForEnd();
-    Present();
-    if (ready(queues_)) return true;
-    if (deadline && std::chrono::steady_clock::now() >= *deadline) return false;
-    WaitForEvent(deadline);
-  }
-}
-
-bool WindowSession::WaitForWake(const std::function<bool()>& ready, std::optional<TimePoint> deadline) {
-  for (;;) {
-    Pump();
-    CheckForEnd();
-    Present();
-    if (ready()) return true;
-    if (deadline && std::chrono::steady_clock::now() >= *deadline) return false;
-    WaitForEvent(deadline);
-  }
+  if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return;
+  Handle(event);
+  Pump();
 }
 
 void WindowSession::Relayout() {
@@ -215,8 +224,7 @@ void WindowSession::Present() {
   if (window_ == nullptr) return;
   if (surfaceStale_) Relayout();
   if (surface_ == nullptr) return;
-  const auto elapsed = std::chrono::duration_cast<vga::Microseconds>(std::chrono::steady_clock::now() - started_);
-  const vga::BlinkPhases phases = vga::PhasesAt(elapsed);
+  const vga::BlinkPhases phases = vga::PhasesAt(Elapsed());
   const std::uint64_t revision = screen_.Revision();
   if (!repaint_ && presentedOnce_ && revision == presentedRevision_ && phases == presentedPhases_) return;
   presentedOnce_ = true;
