@@ -141,20 +141,22 @@ TEST_F(WindowPixels, BlinkingTextAndTheCursorFlipAtTheVgaRates) {
     return false;
   };
   std::vector<std::pair<Clock::time_point, vga::BlinkPhases>> seen;
-  std::vector<vga::BlinkPhases> checkedWhole;
   const auto until = Clock::now() + std::chrono::milliseconds(1400);
   while (Clock::now() < until) {
     Settle(2);
+    seen.emplace_back(Clock::now(), vga::BlinkPhases{cellShows(5, 20, colour::kLightGrey), cellShows(10, 3, colour::kYellow)});
+  }
+  // Then the whole picture, exactly, in each of the four phases.
+  std::vector<vga::BlinkPhases> checkedWhole;
+  const auto giveUp = Clock::now() + std::chrono::seconds(5);
+  while (checkedWhole.size() < 4 && Clock::now() < giveUp) {
+    Settle(2);
     const vga::BlinkPhases shown{cellShows(5, 20, colour::kLightGrey), cellShows(10, 3, colour::kYellow)};
-    seen.emplace_back(Clock::now(), shown);
-    // The whole picture once in each phase.
-    if (std::find(checkedWhole.begin(), checkedWhole.end(), shown) == checkedWhole.end()) {
-      checkedWhole.push_back(shown);
-      const WindowImage image = x.Grab(id);
-      // A phase may flip between the two grabs.
-      EXPECT_EQ(FewestWrongPixels(image, screen), 0) << "cursor " << shown.cursorShown << ", text "
-                                                     << shown.blinkingTextShown;
-    }
+    if (std::find(checkedWhole.begin(), checkedWhole.end(), shown) != checkedWhole.end()) continue;
+    checkedWhole.push_back(shown);
+    // A phase may flip between the two grabs.
+    EXPECT_EQ(FewestWrongPixels(x.Grab(id), screen), 0) << "cursor " << shown.cursorShown << ", text "
+                                                        << shown.blinkingTextShown;
   }
   EXPECT_EQ(checkedWhole.size(), 4u) << "not every phase was seen";
   // The gaps between flips of each phase, leaving out the first and last
@@ -174,9 +176,17 @@ TEST_F(WindowPixels, BlinkingTextAndTheCursorFlipAtTheVgaRates) {
   const std::vector<double> textGaps = gaps(&vga::BlinkPhases::blinkingTextShown);
   ASSERT_GE(cursorGaps.size(), 6u);
   ASSERT_GE(textGaps.size(), 3u);
-  // 8 and 16 frames at 70 Hz; each sample takes some milliseconds.
-  for (double gap : cursorGaps) EXPECT_NEAR(gap, 114.3, 40) << "cursor";
-  for (double gap : textGaps) EXPECT_NEAR(gap, 228.6, 40) << "blinking text";
+  // 8 and 16 frames at 70 Hz: on average, and each within what a sample
+  // (some milliseconds, more on a busy machine) can blur.
+  const auto average = [](const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return sum / static_cast<double>(values.size());
+  };
+  EXPECT_NEAR(average(cursorGaps), 114.3, 12) << "cursor";
+  EXPECT_NEAR(average(textGaps), 228.6, 20) << "blinking text";
+  for (double gap : cursorGaps) EXPECT_NEAR(gap, 114.3, 60) << "cursor";
+  for (double gap : textGaps) EXPECT_NEAR(gap, 228.6, 60) << "blinking text";
 }
 
 }  // namespace

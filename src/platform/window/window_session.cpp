@@ -96,6 +96,9 @@ void WindowSession::Restore() {
   window_ = nullptr;
   surface_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The last one out (the speaker may still play) leaves SDL altogether,
+  // which also lets go of its desktop-bus connection.
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0) SDL_Quit();
 }
 
 void WindowSession::CheckForEnd() {
