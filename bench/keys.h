@@ -8,6 +8,7 @@ inline constexpr std::string_view kF1 = "\x1bOP";
 inline constexpr std::string_view kF2 = "\x1bOQ";
 inline constexpr std::string_view kF4 = "\x1bOS";
 inline constexpr std::string_view kF5 = "\x1b[15~";
+inline constexpr std::string_view kF6 = "\x1b[17~";
 inline constexpr std::string_view kRight = "\x1b[C";
 inline constexpr std::string_view kLeft = "\x1b[D";
 inline constexpr std::string_view kTab = "\t";

@@ -1,5 +1,5 @@
 // The benchmark: measures the game's figures on this machine and prints each
-// with its goal. Usage: astrion_bench [terminal|link|frames|pauses|all] (default all).
+// with its goal. Usage: astrion_bench [terminal|blink|link|frames|pauses|all] (default all).
 #include <cstdio>
 #include <string>
 
@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   const std::string section = argc > 1 ? argv[1] : "all";
   astrion::bench::Options options{ASTRION_BINARY, ASTRION_DATA_FILE};
   if (section == "terminal" || section == "all") astrion::bench::MeasureTerminal(options);
+  if (section == "blink" || section == "all") astrion::bench::MeasureBlink(options);
   if (section == "link" || section == "all") astrion::bench::MeasureLink(options);
   if (section == "frames" || section == "all") astrion::bench::MeasureFrames();
   if (section == "pauses" || section == "all") astrion::bench::MeasurePauses();

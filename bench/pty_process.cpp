@@ -24,7 +24,7 @@ constexpr std::string_view kKittyQuery = "\x1b[?u";
 }  // namespace
 
 PtyProcess::PtyProcess(const std::string& binary, const std::vector<std::string>& arguments,
-                       const std::string& folder, bool kitty)
+                       const std::string& folder, bool kitty, const std::string& term)
     : kitty_(kitty) {
   winsize size{};
   size.ws_row = 25;
@@ -34,7 +34,7 @@ PtyProcess::PtyProcess(const std::string& binary, const std::vector<std::string>
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", term.c_str(), 1);
     unsetenv("COLORTERM");
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));

@@ -19,9 +19,9 @@ class PtyProcess {
  public:
   // Starts `binary` with `arguments` in `folder` on an 80 x 25 terminal. The
   // terminal answers the device-attributes query; with `kitty` it also answers
-  // the keyboard-protocol query.
+  // the keyboard-protocol query. `term` is its TERM.
   PtyProcess(const std::string& binary, const std::vector<std::string>& arguments,
-             const std::string& folder, bool kitty = false);
+             const std::string& folder, bool kitty = false, const std::string& term = "xterm-256color");
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;

@@ -31,6 +31,10 @@ constexpr int kInternalErrorExitStatus = 70;
 // Exit status when a window was asked for and none can be opened (EX_UNAVAILABLE).
 constexpr int kNoWindowExitStatus = 69;
 
+// Without a terminal on both sides nobody could see the screen or play.
+constexpr std::string_view kNeedsTerminalLine =
+    "astrion: needs a terminal of at least 80 x 25 characters on standard input and output";
+
 namespace {
 
 // Runs the game on `frontEnd` (a terminal's or a window's) to its end.
@@ -67,12 +71,15 @@ int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChai
     } catch (...) {
     }
   }
-  frontEnd.Restore();
+  // After a signal or an error the prompt goes below the screen, not into it.
+  frontEnd.Restore(failed || result.exitCode != 0);
   // Also gives stderr back, which is quiet while the sound device opens.
   speaker.Close();
   if (!result.errorLine.empty()) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
   return result.exitCode;
 }
+
+}  // namespace
 
 // A window where it was asked for, or where the program has no terminal
 // (started from a desktop's menu) but a display.
@@ -90,10 +97,12 @@ bool WantsWindow(const CommandLine& options) {
   return !terminal && (set("DISPLAY") || set("WAYLAND_DISPLAY"));
 }
 
-int Play(const CommandLine& options) {
+namespace {
+
+int Play(const CommandLine& options, bool window) {
   VideoMemory screen;
   EndChain end;
-  if (WantsWindow(options)) {
+  if (window) {
     window::WindowFrontEnd frontEnd(screen, end, window::WindowOptions{options.aspect, 0});
     try {
       // Before the sound device opens in the background: SDL is set up by
@@ -132,8 +141,14 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
+  const bool window = astrion::WantsWindow(options);
+  if (!window && (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0)) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(astrion::kNeedsTerminalLine.size()),
+                 astrion::kNeedsTerminalLine.data());
+    return astrion::kUsageExitStatus;
+  }
   try {
-    return astrion::Play(options);
+    return astrion::Play(options, window);
   } catch (const std::exception& failure) {
     // Before the terminal was taken over: nothing to restore.
     std::fprintf(stderr, "astrion: %s\n", failure.what());

@@ -122,8 +122,9 @@ TEST_P(MenuInTerminal, TitleMenuNameHelpAndFarewell) {
   std::string below;
   for (int row = 2; row <= kRows; ++row) below += t.Text(row);
   EXPECT_EQ(below, std::string(24 * 80, ' ')) << t.Dump();
-  EXPECT_EQ(t.CursorRow(), 1);
-  EXPECT_EQ(t.CursorColumn(), 31);
+  // The shell's prompt starts on a fresh line below the farewell.
+  EXPECT_EQ(t.CursorRow(), 2);
+  EXPECT_EQ(t.CursorColumn(), 1);
   ExpectModesRestored(t);
   EXPECT_EQ(t.ErrorOutput(), "");
 }

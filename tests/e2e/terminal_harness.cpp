@@ -38,6 +38,10 @@ constexpr std::array<std::array<std::uint8_t, 3>, 16> kVgaPalette = {{
 // PC's (black blue green cyan red magenta brown grey), in both halves.
 constexpr std::array<int, 8> kAnsiToCga = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The 256-colour palette's entries that stand for the 16 VGA colours.
+constexpr std::array<int, 16> kPalette256OfCga = {16, 19, 34, 37, 124, 127, 130, 248,
+                                                  240, 63, 83, 87, 203, 207, 227, 231};
+
 // Legacy terminals tell a lone ESC from a sequence by a pause after it.
 constexpr Millis kLoneEscapePause{40};
 
@@ -98,6 +102,11 @@ Colour FromVterm(const VTermColor& c) {
 int Colour::Cga() const {
   if (kind == Kind::kIndexed && index >= 0 && index < 16) {
     return kAnsiToCga[static_cast<std::size_t>(index % 8)] + (index >= 8 ? 8 : 0);
+  }
+  if (kind == Kind::kIndexed) {
+    for (std::size_t i = 0; i < kPalette256OfCga.size(); ++i) {
+      if (kPalette256OfCga[i] == index) return static_cast<int>(i);
+    }
   }
   if (kind == Kind::kRgb) {
     for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {

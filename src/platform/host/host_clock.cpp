@@ -11,8 +11,7 @@ constexpr Microseconds kLongestTimedWait = std::chrono::hours(24);
 }  // namespace
 
 void HostClock::Pause(std::uint32_t milliseconds) {
-  const Microseconds deadline = waits_.Now() + std::chrono::milliseconds(milliseconds);
-  waits_.WaitForInput([](InputQueues&) { return false; }, deadline);
+  waits_.Pause(waits_.Now() + std::chrono::milliseconds(milliseconds));
 }
 
 bool HostClock::WaitFor(const std::function<bool()>& ready, Microseconds timeout) {

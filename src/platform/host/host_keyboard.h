@@ -2,7 +2,7 @@
 // keystroke buffer that the front end fills, and an emulated flags byte.
 #pragma once
 
-#include <chrono>
+#include <cstdint>
 
 #include "platform/host/host_waits.h"
 #include "platform/keyboard.h"
@@ -11,14 +11,15 @@ namespace astrion {
 
 class HostKeyboard final : public Keyboard {
  public:
-  // A poll that finds nothing new waits this long for input: busy-polling
-  // loops stay near idle while a key is still seen at once.
-  static constexpr Microseconds kIdlePollWait{2'000};
-
   explicit HostKeyboard(HostWaits& waits) : waits_(waits) {}
 
+  // Presents when video memory changed. A poll that finds nothing new, after
+  // a pass in which nothing happened, sleeps until something does: the game
+  // polls in busy loops, which must not keep a processor awake.
   std::uint8_t ReadDataPort() override;
   bool KeystrokeWaiting() override;
+  // Taken after KeystrokeWaiting() said yes, a keystroke is being thrown away
+  // by a poller of the port; taken without looking, it is read as text.
   Keystroke TakeKeystroke() override;
   // The host cannot say what its lock keys are, nor be told: the flags start
   // at 0 and live here.
@@ -29,6 +30,8 @@ class HostKeyboard final : public Keyboard {
  private:
   HostWaits& waits_;
   std::uint8_t flags_ = 0;
+  std::uint64_t eventsAtLastPoll_ = 0;
+  bool lookedForKeystroke_ = false;
 };
 
 }  // namespace astrion

@@ -25,10 +25,40 @@ bool HostWaits::WaitForWake(const std::function<bool()>& ready, std::optional<Mi
     frontEnd_.Present();
     // Read before the test: an event between the two ends the sleep at once.
     const std::uint64_t seen = input_.Events();
-    if (ready()) return true;
+    if (ready()) {
+      waitEndedReady_ = true;
+      return true;
+    }
     if (deadline && frontEnd_.Now() >= *deadline) return false;
     frontEnd_.Sleep(seen, Earliest(deadline, frontEnd_.NextBlinkFlip()));
   }
+}
+
+void HostWaits::SleepUntilEvent(std::uint64_t seen) {
+  frontEnd_.Sleep(seen, frontEnd_.NextBlinkFlip());
+  frontEnd_.CheckForEnd();
+}
+
+std::uint64_t HostWaits::KeyEvents() {
+  return input_.WithQueues([](InputQueues& queues) { return queues.KeyEvents(); });
+}
+
+void HostWaits::Pause(Microseconds deadline) {
+  if (!pauseSpan_) pauseSpan_ = PauseSpan{KeyEvents(), 0};
+  WaitForWake([] { return false; }, deadline);
+  pauseSpan_->to = KeyEvents();
+}
+
+std::optional<HostWaits::PauseSpan> HostWaits::TakePauseSpan() {
+  const auto span = pauseSpan_;
+  pauseSpan_.reset();
+  return span;
+}
+
+bool HostWaits::TakeWaitEndedReady() {
+  const bool ready = waitEndedReady_;
+  waitEndedReady_ = false;
+  return ready;
 }
 
 }  // namespace astrion

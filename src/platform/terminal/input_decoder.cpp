@@ -1,5 +1,6 @@
 #include "platform/terminal/input_decoder.h"
 
+#include <csignal>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -15,6 +16,22 @@ constexpr std::uint32_t kShiftBit = 1;
 constexpr std::uint32_t kCapsLockBit = 64;
 // Alt, Ctrl, Super, Hyper, Meta: a key with any of these types no text.
 constexpr std::uint32_t kCommandBits = 2 | 4 | 8 | 16 | 32;
+constexpr std::uint32_t kCtrlBit = 4;
+constexpr std::uint32_t kAltSuperHyperMetaBits = 2 | 8 | 16 | 32;
+
+// The signal a terminal's line discipline would raise for Ctrl and this key.
+int SignalOfControlKey(std::uint32_t code) {
+  switch (code) {
+    case 'c':
+      return SIGINT;
+    case '\\':
+      return SIGQUIT;
+    case 'z':
+      return SIGTSTP;
+    default:
+      return 0;
+  }
+}
 
 // The numbers of a sequence's parameters: fields split by ';', each made of
 // sub-fields split by ':'. Absent numbers read as 0.
@@ -77,6 +94,7 @@ std::optional<Microseconds> InputDecoder::Deadline() const {
 }
 
 void InputDecoder::Expire(Microseconds now, InputSink& sink) {
+  eventAt_ = now;
   if (state_ == State::kEscape && now >= escapeAt_ + kLoneEscapeWait) {
     Reset();
     Emit(key_table::kEscKey, Event::kTap, sink);
@@ -88,6 +106,7 @@ void InputDecoder::Feed(std::span<const std::uint8_t> bytes, Microseconds at, In
 }
 
 void InputDecoder::FeedByte(std::uint8_t byte, Microseconds at, InputSink& sink) {
+  eventAt_ = at;
   switch (state_) {
     case State::kGround:
       Ground(byte, at, sink);
@@ -187,6 +206,12 @@ void InputDecoder::Ground(std::uint8_t byte, Microseconds at, InputSink& sink) {
     altPrefix_ = false;
     return;
   }
+  if (singleByte_ != nullptr) {
+    const char32_t character = (*singleByte_)[byte - 0x80u];
+    if (character != 0) Character(character, sink);
+    altPrefix_ = false;
+    return;
+  }
   // The lead byte of a UTF-8 sequence; stray continuation bytes and
   // impossible leads are dropped.
   if ((byte & 0xE0) == 0xC0) {
@@ -273,6 +298,13 @@ void InputDecoder::SingleShift(char final, InputSink& sink) {
 
 void InputDecoder::KittyKey(std::uint32_t code, std::uint32_t modifiers, Event event, char32_t text,
                             InputSink& sink) {
+  const std::uint32_t held = modifiers > 0 ? modifiers - 1 : 0;
+  if ((held & kCtrlBit) != 0 && (held & kAltSuperHyperMetaBits) == 0) {
+    if (const int signal = SignalOfControlKey(code)) {
+      if (event == Event::kPress || event == Event::kTap) sink.Signal(signal);
+      return;
+    }
+  }
   PcKey key;
   switch (code) {
     case 27:
@@ -320,17 +352,9 @@ void InputDecoder::KittyKey(std::uint32_t code, std::uint32_t modifiers, Event e
 }
 
 void InputDecoder::Emit(const PcKey& key, Event event, InputSink& sink) {
-  const auto send = [&](std::uint8_t code) {
-    if (key.make == 0) return;
-    if (key.extended) sink.PortByte(scan::kExtendedPrefix);
-    sink.PortByte(code);
-  };
-  const auto breakCode = static_cast<std::uint8_t>(key.make | scan::kBreakBit);
-  if (event != Event::kRelease) {
-    send(key.make);
-    if (key.character != 0) sink.Key(Keystroke{key.keystrokeScan, key.character});
-  }
-  if (event == Event::kTap || event == Event::kRelease) send(breakCode);
+  // A character whose key is unknown still types, with nothing at the port.
+  if (key.make != 0) sink.KeyEvent(event, PortKey{key.make, key.extended}, eventAt_);
+  if (event != Event::kRelease && key.character != 0) sink.Key(Keystroke{key.keystrokeScan, key.character});
 }
 
 }  // namespace astrion

@@ -1,9 +1,9 @@
 // Turns the bytes a terminal sends into what the PC keyboard would have
-// delivered: bytes at the keyboard port (make and break codes, 0xE0
-// prefixes) and keystrokes for the BIOS buffer.
+// delivered: key events for the keyboard port (by make code, with or without
+// the 0xE0 prefix) and keystrokes for the BIOS buffer.
 //
 // Two dialects. Legacy terminals (xterm, tmux) report presses only: each
-// press becomes its make code followed at once by its break code, and a lone
+// press becomes a tap, a press and its release at once, and a lone
 // ESC is told from the start of a sequence by a pause. Terminals speaking the
 // kitty keyboard protocol with event types report presses, repeats and
 // releases, and modifier keys alone; each event becomes what the PC sends for
@@ -30,6 +30,9 @@ class InputDecoder {
 
   // Kitty's event types are in force: a sequence without one is a press.
   void SetKittyEvents(bool on) { kittyEvents_ = on; }
+  // Bytes 0x80..0xFF outside sequences are characters of this single-byte
+  // set (null: UTF-8). The table must outlive the decoder's use of it.
+  void SetSingleByteCharacters(const std::array<char32_t, 128>* table) { singleByte_ = table; }
   bool KittyEvents() const { return kittyEvents_; }
 
   // Bytes that arrived at `at` (monotonic time).
@@ -41,7 +44,7 @@ class InputDecoder {
 
  private:
   enum class State { kGround, kEscape, kControlSequence, kSingleShift, kLinuxFunction, kUtf8 };
-  enum class Event { kTap, kPress, kRepeat, kRelease };
+  using Event = KeyAction;
   static constexpr std::size_t kMaxParameters = 32;
 
   void FeedByte(std::uint8_t byte, Microseconds at, InputSink& sink);
@@ -54,6 +57,8 @@ class InputDecoder {
   void Reset();
 
   bool kittyEvents_ = false;
+  Microseconds eventAt_{0};  // when the bytes being decoded arrived
+  const std::array<char32_t, 128>* singleByte_ = nullptr;
   State state_ = State::kGround;
   Microseconds escapeAt_{0};
   // ESC before a key: Alt held in a legacy terminal. The key counts, its

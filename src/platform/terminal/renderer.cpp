@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/host/vga_timing.h"
 #include "platform/terminal/glyph_utf8.h"
 
 namespace astrion {
@@ -22,6 +23,40 @@ constexpr std::array<Rgb, 16> kVgaPalette = {{
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
+
+// The nearest entry of the 256-colour palette's fixed part (the 6 x 6 x 6
+// cube and the grey ramp; 0..15 are themed by the terminal) to each VGA colour.
+constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+constexpr int Square(int value) { return value * value; }
+constexpr int Distance(const Rgb& a, int red, int green, int blue) {
+  return Square(a.red - red) + Square(a.green - green) + Square(a.blue - blue);
+}
+constexpr std::array<int, 16> kPalette256OfVga = [] {
+  std::array<int, 16> table{};
+  for (std::size_t colour = 0; colour < table.size(); ++colour) {
+    const Rgb& rgb = kVgaPalette[colour];
+    int best = 16;
+    int bestDistance = Distance(rgb, 0, 0, 0);
+    for (int index = 16; index < 256; ++index) {
+      int red = 0, green = 0, blue = 0;
+      if (index < 232) {
+        red = kCubeLevels[static_cast<std::size_t>((index - 16) / 36)];
+        green = kCubeLevels[static_cast<std::size_t>((index - 16) / 6 % 6)];
+        blue = kCubeLevels[static_cast<std::size_t>((index - 16) % 6)];
+      } else {
+        red = green = blue = 8 + 10 * (index - 232);
+      }
+      const int distance = Distance(rgb, red, green, blue);
+      if (distance < bestDistance) {
+        best = index;
+        bestDistance = distance;
+      }
+    }
+    table[colour] = best;
+  }
+  return table;
+}();
+static_assert(kPalette256OfVga[6] == 130, "brown #AA5500 is #AF5F00");
 
 constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
 constexpr std::string_view kEndUpdate = "\x1b[?2026l";
@@ -75,10 +110,30 @@ void ClampedCursor(const VideoMemory& screen, int& column, int& row) {
 
 }  // namespace
 
-ColourMode ColourModeFromColorTerm(const char* colorTerm) {
-  if (colorTerm == nullptr) return ColourMode::kAnsi16;
-  const std::string_view value = colorTerm;
-  return value == "truecolor" || value == "24bit" ? ColourMode::kTrueColour : ColourMode::kAnsi16;
+void Renderer::SetGlyphEncoding(const GlyphEncoding& encoding) {
+  encoding_ = encoding;
+  Invalidate();
+}
+
+Cell Renderer::Shown(const Cell& cell) const {
+  if (!facts_.presenterBlinks || !cell.Blinking()) return cell;
+  const auto attribute = static_cast<std::uint8_t>(cell.attribute & 0x7F);
+  return blinkVisible_ ? Cell{cell.character, attribute} : Cell{' ', attribute};
+}
+
+namespace {
+bool BlinkPhaseVisible(Microseconds now) { return (now / kAttributeBlinkPhase) % 2 == 0; }
+}  // namespace
+
+std::optional<Microseconds> Renderer::NextBlinkFlip(Microseconds now) const {
+  if (!facts_.presenterBlinks || !blinkingShown_) return std::nullopt;
+  return (now / kAttributeBlinkPhase + 1) * kAttributeBlinkPhase;
+}
+
+Microseconds Renderer::VisiblePhase(Microseconds now) { return now / (2 * kAttributeBlinkPhase) * (2 * kAttributeBlinkPhase); }
+
+bool Renderer::BlinkDue(Microseconds now) const {
+  return facts_.presenterBlinks && blinkingShown_ && BlinkPhaseVisible(now) != blinkVisible_;
 }
 
 void Renderer::SetTerminalSize(int columns, int rows) {
@@ -104,11 +159,12 @@ void Renderer::AppendNotice(std::string& out) {
   out += kResetAndClear;
   out += "\x1b[H";
   const std::size_t room = columns_ > 0 ? static_cast<std::size_t>(columns_) : kTooSmallNotice.size();
-  for (char32_t c : kTooSmallNotice.substr(0, room)) out += EncodeUtf8(c).View();
+  for (char32_t c : kTooSmallNotice.substr(0, room)) out += encoding_.Encode(c).View();
   out += kEndUpdate;
 }
 
-void Renderer::Frame(const VideoMemory& screen, std::string& out) {
+void Renderer::Frame(const VideoMemory& screen, std::string& out, Microseconds now) {
+  blinkVisible_ = BlinkPhaseVisible(now);
   if (TooSmall()) {
     if (!noticeShown_) {
       AppendNotice(out);
@@ -127,14 +183,17 @@ void Renderer::Frame(const VideoMemory& screen, std::string& out) {
     attributeKnown_ = false;
     cursor_ = {};
   }
+  blinkingShown_ = false;
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      const Cell cell = screen.At(column, row);
+      const Cell original = screen.At(column, row);
+      blinkingShown_ = blinkingShown_ || original.Blinking();
+      const Cell cell = Shown(original);
       Cell& shown = shadow_[CellIndex(column, row)];
       if (!repaint && shown == cell) continue;
       if (cursor_.column != column || cursor_.row != row) AppendMove(column, row, screen, out);
       if (!attributeKnown_ || attribute_ != cell.attribute) AppendAttribute(cell.attribute, out);
-      out += kCp437GlyphsUtf8[cell.character].View();
+      out += encoding_.Glyph(cell.character).View();
       shown = cell;
       // Past the last column the terminal either waits to wrap or stands
       // beyond the game's area: only an absolute move is safe from there.
@@ -200,9 +259,9 @@ void Renderer::AppendMove(int column, int row, const VideoMemory& screen, std::s
       std::string again;
       bool sameColours = true;
       for (int c = from; c < column && sameColours; ++c) {
-        const Cell cell = screen.At(c, row);
+        const Cell cell = Shown(screen.At(c, row));
         sameColours = cell.attribute == attribute_ && shadow_[CellIndex(c, row)] == cell;
-        again += kCp437GlyphsUtf8[cell.character].View();
+        again += encoding_.Glyph(cell.character).View();
       }
       if (sameColours) consider(again);
     }
@@ -232,18 +291,28 @@ void Renderer::AppendColourParameters(std::uint8_t attribute, std::string& out) 
   };
   if (textChanged) {
     separate();
-    if (mode_ == ColourMode::kTrueColour) {
+    if (facts_.colours == ColourMode::kTrueColour) {
       out += "38;2;";
       appendRgb(kVgaPalette[static_cast<std::size_t>(text)]);
+    } else if (facts_.colours == ColourMode::k256) {
+      out += "38;5;";
+      AppendNumber(kPalette256OfVga[static_cast<std::size_t>(text)], out);
     } else {
+      // A terminal that keeps the intensity a bright colour switched on
+      // shows the normal colours bright until it is switched off.
+      const bool wasBright = !attributeKnown_ || (attribute_ & 0x08) != 0;
+      if (facts_.keepsIntensity && text < 8 && wasBright) out += "22;";
       AppendNumber((text < 8 ? 30 : 90) + kAnsiOfCga[static_cast<std::size_t>(text & 7)], out);
     }
   }
   if (backgroundChanged) {
     separate();
-    if (mode_ == ColourMode::kTrueColour) {
+    if (facts_.colours == ColourMode::kTrueColour) {
       out += "48;2;";
       appendRgb(kVgaPalette[static_cast<std::size_t>(background)]);
+    } else if (facts_.colours == ColourMode::k256) {
+      out += "48;5;";
+      AppendNumber(kPalette256OfVga[static_cast<std::size_t>(background)], out);
     } else {
       AppendNumber(40 + kAnsiOfCga[static_cast<std::size_t>(background)], out);
     }
@@ -262,15 +331,31 @@ void Renderer::AppendAttribute(std::uint8_t attribute, std::string& out) {
   attributeKnown_ = true;
 }
 
-void Renderer::AppendRestore(const VideoMemory& screen, std::string& out) {
+void Renderer::AppendRestore(const VideoMemory& screen, End end, std::string& out) const {
   out += kEndUpdate;
   out += "\x1b[0m";
   int column = 0;
   int row = 0;
   ClampedCursor(screen, column, row);
+  if (end == End::kBelowLastRow) {
+    // The lowest row that shows anything: text, or a background colour.
+    column = 1;
+    row = 1;
+    if (shadowValid_) {
+      for (int r = kRows; r > 1 && row == 1; --r) {
+        for (int c = 1; c <= kColumns; ++c) {
+          const Cell cell = shadow_[CellIndex(c, r)];
+          const bool blank = cell.character == ' ' || cell.character == 0 || cell.character == 0xFF;
+          if (!blank || cell.Background() != 0) {
+            row = r;
+            break;
+          }
+        }
+      }
+    }
+  }
   AppendAbsolute(column, row, out);
-  // A cursor that ran off the bottom row goes to a fresh line below it.
-  if (screen.CursorRow() > kRows) out += "\r\n";
+  out += "\r\n";
   out += kShowCursor;
 }
 

@@ -5,23 +5,23 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
+#include "platform/clock.h"
+#include "platform/terminal/glyph_encoding.h"
+#include "platform/terminal/terminal_facts.h"
 #include "platform/video_memory.h"
 
 namespace astrion {
 
-enum class ColourMode {
-  kAnsi16,      // the 16 ANSI colours, by CGA index
-  kTrueColour,  // the VGA palette's exact RGB values
-};
-
-// From the value of COLORTERM (null when unset).
-ColourMode ColourModeFromColorTerm(const char* colorTerm);
-
 class Renderer {
  public:
-  explicit Renderer(ColourMode mode) : mode_(mode) {}
+  explicit Renderer(TerminalFacts facts = {}) : facts_(facts) {}
+  explicit Renderer(ColourMode mode) : Renderer(TerminalFacts{mode, false, false}) {}
+
+  // The bytes of each glyph; UTF-8 unless set.
+  void SetGlyphEncoding(const GlyphEncoding& encoding);
 
   // The terminal's size in cells; 0 means unknown (taken as large enough).
   // A change repaints everything with the next frame.
@@ -31,11 +31,24 @@ class Renderer {
   void SetSynchronizedUpdates(bool supported) { synchronizedUpdates_ = supported; }
   // Forgets what the terminal shows, so that the next frame repaints it all.
   void Invalidate();
-  // Appends to `out` what brings the terminal to `screen`.
-  void Frame(const VideoMemory& screen, std::string& out);
-  // What hands the terminal back: colours reset, the cursor shown right
-  // after the last text.
-  static void AppendRestore(const VideoMemory& screen, std::string& out);
+  // Appends to `out` what brings the terminal to `screen`; `now` (monotonic)
+  // chooses the blink phase where the presenter blinks.
+  void Frame(const VideoMemory& screen, std::string& out, Microseconds now = {});
+  // Where the presenter blinks and blinking cells are shown: when their
+  // phase flips next, for a frame then. Nothing otherwise.
+  std::optional<Microseconds> NextBlinkFlip(Microseconds now) const;
+  // A frame at `now` would change the blinking cells.
+  bool BlinkDue(Microseconds now) const;
+  // A time not after `now` at which blinking cells are shown: for the last
+  // frame before the terminal is given back.
+  static Microseconds VisiblePhase(Microseconds now);
+
+  enum class End {
+    kAfterCursor,       // a fresh line below the cursor, as after a DOS program
+    kBelowLastRow,      // a fresh line below the last row written (signal, error)
+  };
+  // What hands the terminal back: colours reset, a line break, the cursor shown.
+  void AppendRestore(const VideoMemory& screen, End end, std::string& out) const;
 
   bool TooSmall() const;
 
@@ -45,13 +58,19 @@ class Renderer {
     int row = 0;
   };
 
+  // The cell as the terminal is to show it: a blinking cell in its hidden
+  // phase is a blank where the presenter blinks.
+  Cell Shown(const Cell& cell) const;
   void AppendMove(int column, int row, const VideoMemory& screen, std::string& out) const;
   void AppendAttribute(std::uint8_t attribute, std::string& out);
   void AppendColourParameters(std::uint8_t attribute, std::string& out) const;
   void AppendNotice(std::string& out);
 
-  ColourMode mode_;
+  TerminalFacts facts_;
+  GlyphEncoding encoding_;
   bool synchronizedUpdates_ = false;
+  bool blinkVisible_ = true;  // the phase of the frame being written, or last written
+  bool blinkingShown_ = false;
   std::array<Cell, VideoMemory::kColumns * VideoMemory::kRows> shadow_{};
   bool shadowValid_ = false;
   bool noticeShown_ = false;

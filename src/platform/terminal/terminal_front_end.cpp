@@ -20,6 +20,8 @@ TerminalFrontEnd::~TerminalFrontEnd() { Restore(); }
 void TerminalFrontEnd::Start() { session_->Start(); }
 Keyboard& TerminalFrontEnd::GetKeyboard() { return *keyboard_; }
 Clock& TerminalFrontEnd::GetClock() { return *clock_; }
-void TerminalFrontEnd::Restore() { session_->Restore(); }
+void TerminalFrontEnd::Restore(bool belowLastRow) {
+  session_->Restore(belowLastRow ? Renderer::End::kBelowLastRow : Renderer::End::kAfterCursor);
+}
 
 }  // namespace astrion

@@ -28,9 +28,10 @@ class TerminalFrontEnd {
   void Start();
   Keyboard& GetKeyboard();
   Clock& GetClock();
-  // Idempotent: the terminal's modes back, kitty flags popped, the cursor
-  // shown after the last text.
-  void Restore();
+  // Idempotent: the terminal's modes back, kitty flags popped, colours
+  // reset and a line break: after the cursor for an end the program chose,
+  // below the last row written after a signal or an error.
+  void Restore(bool belowLastRow = false);
 
  private:
   std::unique_ptr<HostInput> input_;

@@ -26,6 +26,8 @@ void TerminalProbe::FeedByte(std::uint8_t byte) {
       sequence_.push_back(c);
       if (byte == '[') {
         state_ = State::kControlSequence;
+      } else if (byte == 'P') {
+        state_ = State::kDeviceString;
       } else {
         input_ += sequence_;
         state_ = State::kGround;
@@ -50,6 +52,24 @@ void TerminalProbe::FeedByte(std::uint8_t byte) {
       } else if (byte < 0x20 || byte > 0x3F || sequence_.size() > kMaxAnswer) {
         input_ += sequence_;
         state_ = State::kGround;
+      }
+      return;
+    case State::kDeviceString:
+    case State::kDeviceStringEscape:
+      sequence_.push_back(c);
+      if (state_ == State::kDeviceStringEscape && byte == '\\') {
+        // ESC P > | text ESC \ : the terminal's name and version.
+        if (sequence_.rfind("\x1bP>|", 0) == 0 && !attributesSeen_) {
+          version_ = sequence_.substr(4, sequence_.size() - 6);
+        } else {
+          input_ += sequence_;
+        }
+        state_ = State::kGround;
+      } else if (sequence_.size() > kMaxAnswer) {
+        input_ += sequence_;
+        state_ = State::kGround;
+      } else {
+        state_ = byte == 0x1B ? State::kDeviceStringEscape : State::kDeviceString;
       }
       return;
   }

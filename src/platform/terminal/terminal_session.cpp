@@ -5,12 +5,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <span>
+#include <string>
 
+#include "platform/terminal/key_gate.h"
+#include "platform/terminal/terminal_facts.h"
 #include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_signals.h"
 
@@ -32,6 +36,11 @@ Microseconds MonotonicNow() {
   return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
+// The xterm window operation that sets the size in characters.
+std::string SizeRequest(int columns, int rows) {
+  return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+}
+
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -41,10 +50,10 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-// Raw input and output, but the terminal's Ctrl+C and Ctrl+\ still signal:
-// a player expects them to end the program. (A kitty-protocol terminal sends
-// them as key events instead, so there only ESC leaves.) Ctrl+Z would stop
-// it with the terminal in our modes, so it is switched off.
+// Raw input and output, but the terminal's Ctrl+C, Ctrl+\ and Ctrl+Z still
+// signal: a player expects them to end or suspend the program. (A
+// kitty-protocol terminal sends them as key events instead; the decoder
+// turns those into the same signals.)
 termios GameModes(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -52,7 +61,6 @@ termios GameModes(termios modes) {
   modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
   return modes;
 }
 
@@ -63,8 +71,7 @@ TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, HostInput& 
       end_(end),
       input_(input),
       inputFd_(inputFd),
-      outputFd_(outputFd),
-      renderer_(ColourModeFromColorTerm(std::getenv("COLORTERM"))) {}
+      outputFd_(outputFd) {}
 
 TerminalSession::~TerminalSession() { Restore(); }
 
@@ -78,6 +85,7 @@ void TerminalSession::Start() {
     const termios modes = GameModes(savedTermios_);
     ::tcsetattr(inputFd_, TCSAFLUSH, &modes);
   }
+  encoding_ = GlyphEncoding::FromLocale();
 
   // Does the terminal speak the kitty keyboard protocol, and does it have
   // synchronized updates?
@@ -96,18 +104,28 @@ void TerminalSession::Start() {
     if (count <= 0) break;
     probe.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)));
   }
+  TerminalReport report = ReportFromEnvironment();
+  report.version = probe.Version();
+  renderer_ = Renderer(DecideTerminalFacts(report));
+  renderer_.SetGlyphEncoding(encoding_);
   renderer_.SetSynchronizedUpdates(probe.SynchronizedUpdates());
   if (probe.KittyAnswered()) {
     WriteToTerminal(kPushKittyFlags);
     kittyPushed_ = true;
   }
   decoder_.SetKittyEvents(kittyPushed_);
+  decoder_.SetSingleByteCharacters(encoding_.SingleByte());
   const std::string typed = probe.TakeInput();
+  int signalKey = 0;
   input_.Deliver([&](InputQueues& queues) {
+    KeyGate gate(queues, true);
     decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()), MonotonicNow(),
-                  queues);
+                  gate);
+    signalKey = gate.SignalKey();
   });
+  SignalKey(signalKey);
 
+  RequestSize();
   UpdateTerminalSize();
   {
     // The reader holds off every signal, so that they reach the main flow,
@@ -134,14 +152,60 @@ void TerminalSession::StopReader() {
   reader_.join();
 }
 
-void TerminalSession::Restore() {
+void TerminalSession::RequestSize() {
+  winsize size{};
+  if (::ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return;
+  if (size.ws_col >= kWantedColumns && size.ws_row >= kWantedRows) return;
+  oldColumns_ = size.ws_col;
+  oldRows_ = size.ws_row;
+  WriteToTerminal(SizeRequest(std::max(oldColumns_, kWantedColumns), std::max(oldRows_, kWantedRows)));
+  // A terminal that grants it does so at once; the first frame waits for that
+  // rather than flashing the size notice.
+  const TimePoint giveUp = std::chrono::steady_clock::now() + kResizeWait;
+  while (std::chrono::steady_clock::now() < giveUp) {
+    if (::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col >= kWantedColumns && size.ws_row >= kWantedRows) {
+      return;
+    }
+    ::poll(nullptr, 0, 5);
+  }
+}
+
+void TerminalSession::EnterGameModes() {
+  if (!haveTermios_) return;
+  const termios modes = GameModes(savedTermios_);
+  ::tcsetattr(inputFd_, TCSADRAIN, &modes);
+}
+
+void TerminalSession::Suspend() {
   if (!started_ || restored_) return;
-  Present();  // the last screen stays in the terminal
+  // The screen left behind shows every text, blinking ones included.
+  PresentAt(Renderer::VisiblePhase(MonotonicNow()));
+  {
+    terminal_signals::HeldSignals hold;
+    WriteToTerminal(RestoreBytes(Renderer::End::kBelowLastRow));
+  }
+  if (haveTermios_) ::tcsetattr(inputFd_, TCSADRAIN, &savedTermios_);
+  terminal_signals::StopThisProcess();
+  // Continued: the terminal is ours again, as at the start.
+  EnterGameModes();
+  if (kittyPushed_) WriteToTerminal(kPushKittyFlags);
+  oldColumns_ = oldRows_ = 0;
+  RequestSize();
+  UpdateTerminalSize();
+  renderer_.Invalidate();
+  presentedOnce_ = false;
+  Present();
+}
+
+void TerminalSession::Restore(Renderer::End end) {
+  if (!started_ || restored_) return;
+  // The last screen stays in the terminal, with every text shown.
+  PresentAt(Renderer::VisiblePhase(MonotonicNow()));
   restored_ = true;
   StopReader();
   {
     terminal_signals::HeldSignals hold;
-    WriteToTerminal(RestoreBytes());
+    WriteToTerminal(RestoreBytes(end));
   }
   if (haveTermios_) ::tcsetattr(inputFd_, TCSADRAIN, &savedTermios_);
   terminal_signals::Uninstall();
@@ -151,15 +215,16 @@ void TerminalSession::Restore() {
   }
 }
 
-std::string TerminalSession::RestoreBytes() const {
+std::string TerminalSession::RestoreBytes(Renderer::End end) const {
   std::string bytes;
   if (kittyPushed_) bytes += kPopKittyFlags;
-  Renderer::AppendRestore(screen_, bytes);
+  renderer_.AppendRestore(screen_, end, bytes);
+  if (oldColumns_ > 0) bytes += SizeRequest(oldColumns_, oldRows_);
   return bytes;
 }
 
 void TerminalSession::UpdateCrashRestore() {
-  std::string bytes = RestoreBytes();
+  std::string bytes = RestoreBytes(Renderer::End::kBelowLastRow);
   terminal_signals::SetCrashRestore(bytes);
 }
 
@@ -172,9 +237,12 @@ void TerminalSession::UpdateTerminalSize() {
   } else {
     renderer_.SetTerminalSize(0, 0);
   }
+  keysOpen_ = !renderer_.TooSmall();
 }
 
-void TerminalSession::Present() {
+void TerminalSession::Present() { PresentAt(MonotonicNow()); }
+
+void TerminalSession::PresentAt(Microseconds now) {
   if (!started_ || restored_) return;
   bool repaint = false;
   if (resized_.exchange(false)) {
@@ -183,9 +251,9 @@ void TerminalSession::Present() {
     repaint = true;
   }
   const std::uint64_t revision = screen_.Revision();
-  if (!repaint && presentedOnce_ && revision == presentedRevision_) return;
+  if (!repaint && presentedOnce_ && revision == presentedRevision_ && !renderer_.BlinkDue(now)) return;
   frame_.clear();
-  renderer_.Frame(screen_, frame_);
+  renderer_.Frame(screen_, frame_, now);
   presentedRevision_ = revision;
   presentedOnce_ = true;
   if (frame_.empty()) return;
@@ -194,7 +262,22 @@ void TerminalSession::Present() {
   UpdateCrashRestore();
 }
 
+std::optional<Microseconds> TerminalSession::NextBlinkFlip() {
+  if (!started_ || restored_) return std::nullopt;
+  return renderer_.NextBlinkFlip(MonotonicNow());
+}
+
+void TerminalSession::SignalKey(int signal) {
+  if (signal == SIGTSTP) {
+    suspend_ = true;
+  } else if (signal != 0 && endSignal_.load() == 0) {
+    endSignal_ = signal;
+  }
+  if (signal != 0) input_.Wake();
+}
+
 void TerminalSession::CheckForEnd() {
+  if (suspend_.exchange(false)) Suspend();
   const int signal = endSignal_.exchange(0);
   if (signal != 0) end_.EndProgram(128 + signal);
 }
@@ -221,6 +304,8 @@ void TerminalSession::ReadInput() {
         if (signal == kStopByte) return;
         if (signal == SIGWINCH) {
           resized_ = true;
+        } else if (signal == SIGTSTP) {
+          suspend_ = true;
         } else if (endSignal_.load() == 0) {
           endSignal_ = signal;
         }
@@ -240,10 +325,14 @@ void TerminalSession::ReadInput() {
       }
     }
     if (count > 0 || decoder_.Deadline()) {
+      int signalKey = 0;
       input_.Deliver([&](InputQueues& queues) {
-        if (count > 0) decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)), now, queues);
-        decoder_.Expire(now, queues);
+        KeyGate gate(queues, keysOpen_.load());
+        if (count > 0) decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)), now, gate);
+        decoder_.Expire(now, gate);
+        signalKey = gate.SignalKey();
       });
+      SignalKey(signalKey);
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "platform/end_chain.h"
 #include "platform/host/front_end.h"
 #include "platform/host/host_input.h"
+#include "platform/terminal/glyph_encoding.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/renderer.h"
 #include "platform/video_memory.h"
@@ -32,24 +33,41 @@ class TerminalSession final : public FrontEnd {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
+  // A terminal smaller than this is asked to become this size.
+  static constexpr int kWantedColumns = VideoMemory::kColumns;
+  static constexpr int kWantedRows = VideoMemory::kRows;
+  // How long the terminal may take to act on that request.
+  static constexpr std::chrono::milliseconds kResizeWait{150};
+
   void Start();
-  void Restore();
+  // The last screen stays; the prompt that follows starts on a fresh line.
+  void Restore(Renderer::End end = Renderer::End::kAfterCursor);
   bool Kitty() const { return kittyPushed_; }
 
   Microseconds Now() override;
-  // Main flow only. Writes a frame when video memory changed or the terminal
-  // was resized.
+  // Main flow only. Writes a frame when video memory changed, the terminal
+  // was resized or the blinking cells' phase flipped.
   void Present() override;
-  // Ends the program when a signal asked for it since the last look.
+  // Ends the program when a signal asked for it since the last look, and
+  // suspends it for Ctrl+Z.
   void CheckForEnd() override;
+  // Where the presenter blinks: the next phase flip of the blinking cells.
+  std::optional<Microseconds> NextBlinkFlip() override;
   void Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) override;
 
  private:
   void ReadInput();
+  // A frame as of `now`, which chooses the blink phase.
+  void PresentAt(Microseconds now);
   void UpdateTerminalSize();
+  void RequestSize();
+  void EnterGameModes();
+  void Suspend();
+  // Acts on a key that stood for a signal (0: none).
+  void SignalKey(int signal);
   void WriteToTerminal(std::string_view bytes);
   void UpdateCrashRestore();
-  std::string RestoreBytes() const;
+  std::string RestoreBytes(Renderer::End end) const;
   void StopReader();
 
   VideoMemory& screen_;
@@ -63,6 +81,10 @@ class TerminalSession final : public FrontEnd {
   termios savedTermios_{};
   bool kittyPushed_ = false;
   int wakePipe_[2] = {-1, -1};
+  // The size the terminal had before it was asked for 80 x 25 (0: not asked).
+  int oldColumns_ = 0;
+  int oldRows_ = 0;
+  GlyphEncoding encoding_;
 
   // Main flow only.
   Renderer renderer_;
@@ -75,6 +97,9 @@ class TerminalSession final : public FrontEnd {
 
   // Shared with the reader thread.
   std::atomic<int> endSignal_{0};
+  std::atomic<bool> suspend_{false};
+  // Keys reach the game: false while the size notice shows.
+  std::atomic<bool> keysOpen_{true};
   std::atomic<bool> resized_{false};
   std::atomic<bool> stopReader_{false};
   std::thread reader_;

@@ -13,7 +13,7 @@ namespace astrion::terminal_signals {
 
 namespace {
 
-constexpr std::array<int, 5> kWakingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
+constexpr std::array<int, 6> kWakingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
 constexpr std::array<int, 2> kCrashSignals = {SIGSEGV, SIGABRT};
 
 // Signal handlers can reach only these.
@@ -114,6 +114,23 @@ void SetCrashRestore(std::string_view bytes) {
   std::memcpy(buffer.data(), bytes.data(), length);
   state.restoreLength[static_cast<std::size_t>(next)] = length;
   state.current.store(next);
+}
+
+void StopThisProcess() {
+  struct sigaction stopping {};
+  sigemptyset(&stopping.sa_mask);
+  stopping.sa_handler = SIG_DFL;
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, &stopping, &ours);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigset_t previous;
+  pthread_sigmask(SIG_UNBLOCK, &set, &previous);
+  // Delivered to this thread before raise returns: the process stops here.
+  ::raise(SIGTSTP);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  ::sigaction(SIGTSTP, &ours, nullptr);
 }
 
 HeldSignals::HeldSignals() {

@@ -1,6 +1,6 @@
 // The signals that end the program while it owns the terminal. SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT, and SIGWINCH, only leave their number in a
-// pipe, for the main flow to act on; SIGSEGV and SIGABRT give the terminal
+// SIGTERM, SIGHUP and SIGQUIT, SIGWINCH and SIGTSTP only leave their number
+// in a pipe, for the main flow to act on; SIGSEGV and SIGABRT give the terminal
 // back at once, from the handler, and then end the process as they would have.
 #pragma once
 
@@ -18,6 +18,9 @@ void Install(int inputFd, int outputFd, const termios* saved, int wakeFd);
 void Uninstall();
 // What the crash handlers write to the terminal; kept up to date by each frame.
 void SetCrashRestore(std::string_view bytes);
+
+// Stops the process as SIGTSTP does by default; returns once it is continued.
+void StopThisProcess();
 
 // Holds off the handled signals in this thread for its lifetime, so that no
 // escape sequence is cut in half.

@@ -20,6 +20,6 @@ void WindowFrontEnd::OpenVideo() { session_->OpenVideo(); }
 void WindowFrontEnd::Start() { session_->Start(*keyboard_); }
 Keyboard& WindowFrontEnd::GetKeyboard() { return *keyboard_; }
 Clock& WindowFrontEnd::GetClock() { return *clock_; }
-void WindowFrontEnd::Restore() { session_->Restore(); }
+void WindowFrontEnd::Restore(bool) { session_->Restore(); }
 
 }  // namespace astrion::window

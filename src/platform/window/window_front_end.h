@@ -33,8 +33,9 @@ class WindowFrontEnd {
   void Start();
   Keyboard& GetKeyboard();
   Clock& GetClock();
-  // Idempotent: the window closed.
-  void Restore();
+  // Idempotent: the window closed. The window goes whatever the end, so
+  // `belowLastRow` (where a terminal puts its prompt) means nothing here.
+  void Restore(bool belowLastRow = false);
 
   WindowSession& Session() { return *session_; }
 

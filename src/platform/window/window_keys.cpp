@@ -47,32 +47,29 @@ std::uint8_t LockBitsOf(SDL_Keymod modifiers) {
   return bits;
 }
 
-WindowKeys::Effect WindowKeys::KeyEvent(SDL_Scancode code, bool down, bool repeat, InputSink& sink) {
+WindowKeys::Effect WindowKeys::KeyEvent(SDL_Scancode code, bool down, bool repeat, Microseconds at, InputSink& sink) {
   Effect effect;
   if (code == SDL_SCANCODE_F11) {
     effect.toggleFullscreen = down && !repeat;
     return effect;
   }
-  std::optional<SetOneKey> key = SetOneKeyOf(code);
+  const std::optional<SetOneKey> key = SetOneKeyOf(code);
   if (!key) return effect;
   // Enter stands in for Ctrl and Tab for Alt, as in every terminal; Enter
   // still types its character for the name entry.
+  PortKey portKey{key->make, key->extended};
   Keystroke keystroke{key->make, 0};
   if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) {
     keystroke.character = kEnterCharacter;
-    key->make = scan::kCtrl;
+    portKey.make = scan::kCtrl;
   } else if (code == SDL_SCANCODE_TAB) {
-    key->make = scan::kAlt;
+    portKey.make = scan::kAlt;
   } else if (code == SDL_SCANCODE_BACKSPACE) {
     keystroke.character = kBackspaceCharacter;
   }
-
-  if (key->extended) sink.PortByte(scan::kExtendedPrefix);
-  if (!down) {
-    sink.PortByte(static_cast<std::uint8_t>(key->make | scan::kBreakBit));
-    return effect;
-  }
-  sink.PortByte(key->make);
+  const KeyAction action = !down ? KeyAction::kRelease : repeat ? KeyAction::kRepeat : KeyAction::kPress;
+  sink.KeyEvent(action, portKey, at);
+  if (!down) return effect;
   lastMake_ = keystroke.scanCode;
   if (keystroke.character != 0) sink.Key(keystroke);
   if (!repeat) effect.lockToggled = LockBitOf(code);

@@ -1,8 +1,9 @@
 // The window's keyboard events as the PC's keyboard and BIOS deliver them:
-// key-down and key-up become make and break codes at the keyboard port (with
-// the 0xE0 prefix where the PC sends it), SDL's key repeats become typematic
-// repeats, typed text becomes code page 437 keystrokes, and the lock keys
-// switch the lock states of the flags byte as the BIOS does.
+// key-down and key-up become presses and releases of the PC's keys (set-1
+// make codes, with the 0xE0 prefix where the PC sends one), SDL's key
+// repeats become typematic repeats, typed text becomes code page 437
+// keystrokes, and the lock keys switch the lock states of the flags byte as
+// the BIOS does.
 #pragma once
 
 #include <SDL.h>
@@ -25,7 +26,8 @@ class WindowKeys {
     std::uint8_t lockToggled = 0;   // a lock key's bit in the flags byte
   };
 
-  Effect KeyEvent(SDL_Scancode code, bool down, bool repeat, InputSink& sink);
+  // `at` is the event's time on the host's monotonic clock.
+  Effect KeyEvent(SDL_Scancode code, bool down, bool repeat, Microseconds at, InputSink& sink);
   void TextEvent(std::string_view utf8, InputSink& sink);
 
  private:

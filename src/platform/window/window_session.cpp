@@ -133,7 +133,8 @@ void WindowSession::Handle(const SDL_Event& event) {
     case SDL_KEYUP: {
       WindowKeys::Effect effect;
       input_.Deliver([&](InputQueues& queues) {
-        effect = keys_.KeyEvent(event.key.keysym.scancode, event.type == SDL_KEYDOWN, event.key.repeat != 0, queues);
+        effect = keys_.KeyEvent(event.key.keysym.scancode, event.type == SDL_KEYDOWN, event.key.repeat != 0,
+                                Now(), queues);
       });
       if (effect.lockToggled != 0 && keyboard_ != nullptr) {
         keyboard_->WriteFlags(static_cast<std::uint8_t>(keyboard_->ReadFlags() ^ effect.lockToggled));

@@ -8,6 +8,7 @@
 
 #include "platform/host/host_clock.h"
 #include "platform/host/host_keyboard.h"
+#include "platform/scan_codes.h"
 
 namespace astrion {
 namespace {
@@ -56,8 +57,8 @@ struct HostFixture : ::testing::Test {
   HostKeyboard keyboard{waits};
   HostClock clock{waits};
 
-  void Send(std::uint8_t byte) {
-    input.Deliver([&](InputQueues& queues) { queues.PortByte(byte); });
+  void Tap(ScanCode make) {
+    input.Deliver([&](InputQueues& queues) { queues.KeyEvent(KeyAction::kTap, {make, false}, front.now); });
   }
 };
 
@@ -78,14 +79,34 @@ TEST_F(HostFixture, APauseSleepsToItsDeadlineAndEndsEarlyOnlyForTheBlink) {
   EXPECT_EQ(front.log, "PSPSP");
 }
 
-TEST_F(HostFixture, ThePortShowsQueuedBytesWithoutWaitingAndWaitsBrieflyForNew) {
-  Send(0x1D);
-  EXPECT_EQ(keyboard.ReadDataPort(), 0x1D);
-  EXPECT_EQ(front.now, 0ms);
-  front.happenings.push_back([&] { Send(0x9D); });
+TEST_F(HostFixture, APollWithNothingNewSleepsUntilTheNextEventUnlessThePassWasBusy) {
+  Tap(scan::kCtrl);
+  EXPECT_EQ(keyboard.ReadDataPort(), 0x1D);  // queued: no sleep
   EXPECT_EQ(keyboard.ReadDataPort(), 0x9D);
-  EXPECT_EQ(keyboard.ReadDataPort(), 0x9D);  // nothing new: the last byte again
-  EXPECT_EQ(front.now, HostKeyboard::kIdlePollWait);
+  EXPECT_EQ(front.log, "PP");
+  // Nothing new since the last poll: asleep until the serial byte's wake.
+  front.happenings.push_back([&] { front.now += 400ms; clock.Wake(); });
+  EXPECT_EQ(keyboard.ReadDataPort(), 0x9D);
+  EXPECT_EQ(front.now, 400ms);
+  EXPECT_EQ(front.log, "PPPSP");
+  // That wake came since the last poll: the loop gets a pass without sleeping.
+  front.log.clear();
+  clock.Wake();
+  keyboard.ReadDataPort();
+  EXPECT_EQ(front.log, "P");
+  // So does a pass whose wait for serial bytes ended ready.
+  EXPECT_TRUE(clock.WaitFor([] { return true; }, 30ms));
+  front.log.clear();
+  keyboard.ReadDataPort();
+  EXPECT_EQ(front.log, "P");
+}
+
+TEST_F(HostFixture, KeysTappedDuringAPauseAreForgottenAtTheNextPoll) {
+  front.happenings.push_back([&] { Tap(scan::kEsc); });
+  clock.Pause(100);
+  Tap(scan::kSpace);  // after the pause, before the poll
+  EXPECT_EQ(keyboard.ReadDataPort(), scan::kSpace);
+  EXPECT_EQ(keyboard.ReadDataPort(), scan::kSpace + 128);
 }
 
 TEST_F(HostFixture, TakingAKeystrokeWaitsForOne) {

@@ -2,16 +2,47 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <vector>
+
+#include "platform/scan_codes.h"
 
 namespace astrion {
 namespace {
 
+using namespace std::chrono_literals;
+using Bytes = std::vector<int>;
+
+constexpr PortKey kRight{scan::kRight, true};
+constexpr PortKey kCtrl{scan::kCtrl, false};
+constexpr PortKey kSpace{scan::kSpace, false};
+constexpr PortKey kEsc{scan::kEsc, false};
+constexpr PortKey kLetterJ{scan::kJ, false};
+
+Bytes Drain(InputQueues& queues) {
+  Bytes bytes;
+  while (queues.HasUnreadPortByte()) bytes.push_back(queues.ReadPort());
+  return bytes;
+}
+
+// The key reader's rule over bytes read one by one: the keys it reports.
+struct Reader {
+  std::uint8_t last = 0;
+  std::vector<int> reported;
+  void Read(std::uint8_t byte) {
+    if (unsigned{byte} >= unsigned{last} + 128 && last != 0) reported.push_back(last);
+    last = byte;
+  }
+  void ReadAll(InputQueues& queues) {
+    while (queues.HasUnreadPortByte()) Read(queues.ReadPort());
+  }
+};
+
 TEST(InputQueuesTest, PortShowsEachByteUntilReadOnceThenKeepsTheLast) {
   InputQueues queues;
   EXPECT_EQ(queues.ReadPort(), 0);  // nothing ever sent
-  queues.PortByte(0x1D);
-  queues.PortByte(0x9D);
+  queues.KeyEvent(KeyAction::kTap, kCtrl, 0us);
   EXPECT_TRUE(queues.HasUnreadPortByte());
   EXPECT_EQ(queues.ReadPort(), 0x1D);
   EXPECT_EQ(queues.ReadPort(), 0x9D);
@@ -19,35 +50,150 @@ TEST(InputQueuesTest, PortShowsEachByteUntilReadOnceThenKeepsTheLast) {
   EXPECT_EQ(queues.ReadPort(), 0x9D);
 }
 
-TEST(InputQueuesTest, FullPortQueueDropsItsOldestBytes) {
-  InputQueues queues;
-  const int sent = static_cast<int>(InputQueues::kPortCapacity) + 3;
-  for (int i = 1; i <= sent; ++i) queues.PortByte(static_cast<std::uint8_t>(i));
-  std::vector<int> read;
-  while (queues.HasUnreadPortByte()) read.push_back(queues.ReadPort());
-  ASSERT_EQ(read.size(), InputQueues::kPortCapacity);
-  EXPECT_EQ(read.front(), 4);
-  EXPECT_EQ(read.back(), sent);
+TEST(InputQueuesTest, KeysCostTheBytesTheReaderNeedsAndNoMore) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<KeyAction, PortKey>> events;
+    Bytes port;
+  };
+  const Case cases[] = {
+      {"a tap of a cursor key: make and break, no prefixes", {{KeyAction::kTap, kRight}}, {77, 77 + 128}},
+      {"press and release, read late", {{KeyAction::kPress, kRight}, {KeyAction::kRelease, kRight}}, {77, 77 + 128}},
+      // With Ctrl held, the PC's prefix before the cursor key reports Ctrl.
+      {"a prefix that reports the held key stays",
+       {{KeyAction::kPress, kCtrl}, {KeyAction::kPress, kRight}},
+       {29, 0xE0, 77}},
+      // Keypad 2 (80) was pressed after Right (77): Right's release reports
+      // it on the PC through its prefix, and the break alone would not.
+      {"a prefix that reports where the break would not stays",
+       {{KeyAction::kPress, kRight}, {KeyAction::kPress, {scan::kDown, false}}, {KeyAction::kRelease, kRight}},
+       {77, 80, 0xE0, 77 + 128}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputQueues queues;
+    for (const auto& [action, key] : c.events) queues.KeyEvent(action, key, 0us);
+    EXPECT_EQ(Drain(queues), c.port);
+  }
 }
 
-TEST(InputQueuesTest, TakingAKeystrokeDropsOnlyThePortBytesBeforeItsMakeCode) {
+// Read after every event, the queue makes the reader report exactly what the
+// PC's own bytes would have: the bytes it leaves out carry nothing.
+TEST(InputQueuesTest, ReportsWhatThePcBytesReportWhenTheReaderKeepsUp) {
+  const PortKey keys[] = {kRight, kCtrl, kSpace, {scan::kUp, true}, {scan::kAlt, true}, {scan::kPageDown, false}};
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    InputQueues queues;
+    Reader ours;
+    Reader pc;
+    std::vector<bool> down(std::size(keys), false);
+    for (int step = 0; step < 30; ++step) {
+      const std::size_t k = random() % std::size(keys);
+      const PortKey key = keys[k];
+      const KeyAction action = down[k] ? (random() % 3 == 0 ? KeyAction::kRelease : KeyAction::kRepeat)
+                                       : (random() % 2 == 0 ? KeyAction::kTap : KeyAction::kPress);
+      down[k] = action == KeyAction::kPress || action == KeyAction::kRepeat;
+      const auto send = [&](std::uint8_t code) {
+        if (key.extended) pc.Read(0xE0);
+        pc.Read(code);
+      };
+      if (action != KeyAction::kRelease) send(key.make);
+      if (action == KeyAction::kTap || action == KeyAction::kRelease) send(static_cast<std::uint8_t>(key.make | 0x80));
+      queues.KeyEvent(action, key, std::chrono::milliseconds(step * 100));
+      ours.ReadAll(queues);
+    }
+    ASSERT_EQ(ours.reported, pc.reported) << "round " << round;
+  }
+}
+
+TEST(InputQueuesTest, HeldKeysRepeatOnlyWhenTheReaderHasCaughtUpAndStopAtTheRelease) {
   InputQueues queues;
-  EXPECT_FALSE(queues.TakeKeystroke());
-  queues.PortByte(0x1C);  // stale bytes before the key
-  queues.PortByte(0x9C);
-  queues.PortByte(0x24);
-  queues.Key({0x24, 'j'});
-  queues.PortByte(0xA4);
-  queues.PortByte(0xE0);  // a key without a keystroke, typed right after
-  queues.PortByte(0x49);
-  const auto keystroke = queues.TakeKeystroke();
-  ASSERT_TRUE(keystroke);
-  EXPECT_EQ(keystroke->character, 'j');
-  // The key reader empties the keystroke buffer at every poll: the key's
-  // make code and the bytes after it must still reach it in order.
-  std::vector<int> port;
-  while (queues.HasUnreadPortByte()) port.push_back(queues.ReadPort());
-  EXPECT_EQ(port, (std::vector<int>{0x24, 0xA4, 0xE0, 0x49}));
+  Reader reader;
+  queues.KeyEvent(KeyAction::kPress, kRight, 0ms);
+  for (int i = 1; i <= 10; ++i) queues.KeyEvent(KeyAction::kRepeat, kRight, i * 33ms);
+  reader.ReadAll(queues);
+  EXPECT_EQ(reader.reported, std::vector<int>{}) << "repeats before the first read pile up nowhere";
+  queues.KeyEvent(KeyAction::kRepeat, kRight, 400ms);
+  EXPECT_EQ(Drain(queues), (Bytes{0xE0, 77}));
+  // A repeat is queued, the reader reads its prefix (one move), then the key
+  // is let go: the repeat's make code goes, and the release acts no more.
+  queues.KeyEvent(KeyAction::kRepeat, kRight, 433ms);
+  reader.Read(queues.ReadPort());
+  queues.KeyEvent(KeyAction::kRelease, kRight, 450ms);
+  reader.ReadAll(queues);
+  EXPECT_EQ(reader.reported, std::vector<int>{77});
+  EXPECT_FALSE(queues.HasUnreadPortByte());
+
+  // A plain key's repeats say nothing: its make code again.
+  queues.KeyEvent(KeyAction::kPress, kSpace, 500ms);
+  Drain(queues);
+  queues.KeyEvent(KeyAction::kRepeat, kSpace, 533ms);
+  EXPECT_FALSE(queues.HasUnreadPortByte());
+}
+
+TEST(InputQueuesTest, ALegacyAutorepeatMergesWhileTheReaderIsBehindButTypingNever) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds gap;
+    bool readBetween;  // the reader took each tap before the next came
+    int acted;
+  };
+  const Case cases[] = {
+      {"autorepeat outrunning a slow loop", 30ms, false, 1},
+      {"the same key typed 50 ms apart", 50ms, false, 5},
+      {"the same key typed ahead in one go", 0ms, false, 5},
+      {"autorepeat that the loop keeps up with", 30ms, true, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputQueues queues;
+    Reader reader;
+    for (int i = 0; i < 5; ++i) {
+      queues.KeyEvent(KeyAction::kTap, kRight, i * c.gap);
+      if (c.readBetween) reader.ReadAll(queues);
+    }
+    reader.ReadAll(queues);
+    EXPECT_EQ(static_cast<int>(reader.reported.size()), c.acted);
+  }
+}
+
+TEST(InputQueuesTest, TakingAKeystrokeToThrowItAwayLeavesThePortAlone) {
+  InputQueues queues;
+  queues.KeyEvent(KeyAction::kTap, kRight, 0ms);
+  queues.KeyEvent(KeyAction::kTap, kLetterJ, 0ms);
+  queues.Key({scan::kJ, 'j'});
+  queues.KeyEvent(KeyAction::kTap, kSpace, 0ms);
+  queues.Key({scan::kSpace, ' '});
+  while (queues.TakeKeystroke()) {
+  }
+  EXPECT_EQ(Drain(queues), (Bytes{77, 77 + 128, 36, 36 + 128, 57, 57 + 128}));
+}
+
+TEST(InputQueuesTest, AKeystrokeReadAsTextTakesThePortBytesUpToItsKey) {
+  InputQueues queues;
+  queues.KeyEvent(KeyAction::kTap, kEsc, 0ms);  // typed into the name: seen by nobody
+  queues.KeyEvent(KeyAction::kTap, kLetterJ, 10ms);
+  queues.Key({scan::kJ, 'j'});
+  queues.KeyEvent(KeyAction::kTap, {scan::kF5, false}, 20ms);  // typed after the name
+  ASSERT_EQ(queues.TakeTypedKeystroke()->character, 'j');
+  EXPECT_EQ(Drain(queues), (Bytes{scan::kF5, scan::kF5 + 128}));
+}
+
+TEST(InputQueuesTest, APauseForgetsTheKeysPressedAndReleasedWithinIt) {
+  InputQueues queues;
+  queues.KeyEvent(KeyAction::kTap, kSpace, 0ms);  // before the pause, unread
+  queues.KeyEvent(KeyAction::kPress, kCtrl, 0ms);  // held into the pause
+  const std::uint64_t from = queues.KeyEvents();
+  queues.KeyEvent(KeyAction::kTap, kEsc, 10ms);
+  queues.KeyEvent(KeyAction::kPress, kLetterJ, 20ms);
+  queues.KeyEvent(KeyAction::kRepeat, kLetterJ, 30ms);
+  queues.KeyEvent(KeyAction::kRelease, kLetterJ, 40ms);
+  queues.KeyEvent(KeyAction::kRelease, kCtrl, 50ms);  // its press came before
+  queues.KeyEvent(KeyAction::kPress, kRight, 60ms);    // still held at the end
+  const std::uint64_t to = queues.KeyEvents();
+  queues.KeyEvent(KeyAction::kTap, {scan::kF1, false}, 70ms);  // after the pause
+  queues.ForgetPause(from, to);
+  EXPECT_EQ(Drain(queues), (Bytes{57, 57 + 128, 29, 29 + 128, 77, scan::kF1, scan::kF1 + 128}));
 }
 
 TEST(InputQueuesTest, FullKeystrokeBufferDropsNewKeystrokes) {

@@ -11,8 +11,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Records the bytes the PC keyboard sends for each key event.
 struct Recorder final : InputSink {
-  void PortByte(std::uint8_t byte) override { port.push_back(byte); }
+  void KeyEvent(KeyAction action, PortKey key, Microseconds) override {
+    const auto send = [&](std::uint8_t code) {
+      if (key.extended) port.push_back(0xE0);
+      port.push_back(code);
+    };
+    if (action != KeyAction::kRelease) send(key.make);
+    if (action == KeyAction::kTap || action == KeyAction::kRelease) send(static_cast<std::uint8_t>(key.make | 0x80));
+  }
   void Key(Keystroke keystroke) override { text.push_back(keystroke); }
   std::vector<std::uint8_t> port;
   std::vector<Keystroke> text;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/host/vga_timing.h"
 #include "vterm_screen.h"
 
 namespace astrion {
@@ -16,9 +17,9 @@ using testing::VtermScreen;
 // The ANSI palette index that shows each CGA text colour.
 constexpr int kAnsiIndexOfCga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-std::string FrameOf(Renderer& renderer, const VideoMemory& screen) {
+std::string FrameOf(Renderer& renderer, const VideoMemory& screen, Microseconds now = {}) {
   std::string out;
-  renderer.Frame(screen, out);
+  renderer.Frame(screen, out, now);
   return out;
 }
 
@@ -80,11 +81,112 @@ TEST(RendererTest, TrueColourUsesTheVgaPalette) {
   }
 }
 
-TEST(RendererTest, ColourModeFollowsColorTerm) {
-  EXPECT_EQ(ColourModeFromColorTerm("truecolor"), ColourMode::kTrueColour);
-  EXPECT_EQ(ColourModeFromColorTerm("24bit"), ColourMode::kTrueColour);
-  EXPECT_EQ(ColourModeFromColorTerm("256color"), ColourMode::kAnsi16);
-  EXPECT_EQ(ColourModeFromColorTerm(nullptr), ColourMode::kAnsi16);
+TEST(RendererTest, Palette256UsesTheNearestFixedEntries) {
+  // The cube's and grey ramp's entries nearest to the 16 VGA colours (brown
+  // #AA5500 as 130 #AF5F00, light grey #AAAAAA as 248 #A8A8A8).
+  constexpr int kExpected[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  VideoMemory screen;
+  for (int colour = 0; colour < 16; ++colour) {
+    screen.SetTextColour(colour);
+    screen.SetBackground(colour % 8);
+    screen.WriteChar('X');
+  }
+  Renderer renderer(ColourMode::k256);
+  VtermScreen terminal;
+  terminal.Feed(FrameOf(renderer, screen));
+  for (int colour = 0; colour < 16; ++colour) {
+    const VTermScreenCell cell = terminal.CellAt(colour + 1, 1);
+    EXPECT_EQ(VtermScreen::Index(cell.fg), kExpected[colour]) << colour;
+    EXPECT_EQ(VtermScreen::Index(cell.bg), kExpected[colour % 8]) << colour;
+  }
+}
+
+// The Linux console keeps the intensity of a bright colour for the normal
+// colours after it; elsewhere the 90s colours need no reset.
+TEST(RendererTest, IntensityIsSwitchedOffWhereTheTerminalKeepsIt) {
+  VideoMemory screen;
+  screen.SetTextColour(15);
+  screen.WriteChar('A');
+  screen.SetTextColour(0);
+  screen.WriteChar('B');
+  screen.SetTextColour(7);
+  screen.WriteChar('C');
+  Renderer console(TerminalFacts{ColourMode::kAnsi16, true, true});
+  Renderer other(ColourMode::kAnsi16);
+  const std::string consoleFrame = FrameOf(console, screen);
+  const std::string otherFrame = FrameOf(other, screen);
+  EXPECT_NE(consoleFrame.find("A\x1b[22;30mB"), std::string::npos) << consoleFrame;
+  EXPECT_NE(consoleFrame.find("B\x1b[37mC"), std::string::npos) << consoleFrame;
+  EXPECT_NE(otherFrame.find("A\x1b[30mB"), std::string::npos) << otherFrame;
+  EXPECT_EQ(otherFrame.find("22;"), std::string::npos) << otherFrame;
+}
+
+// Where the terminal cannot blink, the presenter shows the blinking cells'
+// glyphs and blanks in turn, all in one phase, and no SGR 5 is sent.
+TEST(RendererTest, PresenterBlinksWhereTheTerminalDoesNot) {
+  VideoMemory screen;
+  screen.WriteText(std::string_view("Still "));
+  screen.SetTextColour(14 + 128);
+  screen.SetBackground(1);
+  screen.WriteText(std::string_view("Suche"));
+  Renderer renderer(TerminalFacts{ColourMode::kAnsi16, true, false});
+  VtermScreen terminal;
+  const Microseconds phase = kAttributeBlinkPhase;
+  const Microseconds start{10 * phase.count()};
+  EXPECT_FALSE(renderer.NextBlinkFlip(start).has_value()) << "nothing shown yet";
+  terminal.Feed(FrameOf(renderer, screen, start));
+  EXPECT_EQ(terminal.Glyph(7, 1), U'S');
+  EXPECT_EQ(terminal.CellAt(7, 1).attrs.blink, 0u);
+  ASSERT_EQ(renderer.NextBlinkFlip(start + phase / 2), start + phase);
+  EXPECT_FALSE(renderer.BlinkDue(start + phase / 2));
+  EXPECT_TRUE(FrameOf(renderer, screen, start + phase / 2).empty());
+
+  ASSERT_TRUE(renderer.BlinkDue(start + phase));
+  const std::string hidden = FrameOf(renderer, screen, start + phase);
+  terminal.Feed(hidden);
+  for (int column = 7; column <= 11; ++column) EXPECT_EQ(terminal.Glyph(column, 1), U' ') << column;
+  EXPECT_EQ(terminal.Glyph(1, 1), U'S');
+  EXPECT_EQ(VtermScreen::Index(terminal.CellAt(7, 1).bg), 4);  // the background stays
+  EXPECT_EQ(hidden.find("5m"), std::string::npos) << hidden;
+  // The five cells, not the screen.
+  EXPECT_NE(hidden.find("     "), std::string::npos) << hidden;
+  EXPECT_EQ(hidden.find("Still"), std::string::npos) << hidden;
+  EXPECT_LT(hidden.size(), 60u) << hidden;
+
+  terminal.Feed(FrameOf(renderer, screen, start + 2 * phase));
+  EXPECT_EQ(terminal.Glyph(7, 1), U'S');
+  EXPECT_EQ(terminal.Glyph(11, 1), U'e');
+
+  // With no blinking cell left, no flip is due.
+  screen.MoveCursor(7, 1);
+  screen.SetTextColour(7);
+  screen.WriteText(std::string_view("     "));
+  FrameOf(renderer, screen, start + 2 * phase);
+  EXPECT_FALSE(renderer.NextBlinkFlip(start + 2 * phase).has_value());
+
+  // Elsewhere SGR 5, and no flips.
+  VideoMemory blinking;
+  blinking.SetTextColour(14 + 128);
+  blinking.WriteChar('X');
+  Renderer sgr(ColourMode::kAnsi16);
+  EXPECT_NE(FrameOf(sgr, blinking).find(";5m"), std::string::npos);
+  EXPECT_FALSE(sgr.NextBlinkFlip(start).has_value());
+}
+
+// In a locale of ISO 8859-1 the umlauts are its bytes, and the glyphs it
+// lacks are their nearest ASCII.
+TEST(RendererTest, Latin1LocaleGetsItsOwnBytesAndAsciiForTheRest) {
+  VideoMemory screen;
+  screen.WriteText(std::string_view("\x84ndern \xE1\xC4\xCD\xB3\x01\x0F\x19"));
+  Renderer renderer(ColourMode::kAnsi16);
+  renderer.SetGlyphEncoding(GlyphEncoding::ForCharacterSet("ISO-8859-1"));
+  const std::string frame = FrameOf(renderer, screen);
+  EXPECT_NE(frame.find("\xE4ndern \xDF-=|@*v"), std::string::npos) << frame;
+  EXPECT_EQ(frame.find("\xC3"), std::string::npos) << "no UTF-8";
+
+  renderer.SetGlyphEncoding(GlyphEncoding::ForCharacterSet("ANSI_X3.4-1968"));
+  const std::string ascii = FrameOf(renderer, screen);
+  EXPECT_NE(ascii.find("andern s-=|@*v"), std::string::npos) << ascii;
 }
 
 TEST(RendererTest, UnchangedScreenWritesNothingAndOneCellChangeOnlyAFewBytes) {
@@ -197,33 +299,51 @@ TEST(RendererTest, ResizeRepaintsEverything) {
   ExpectTerminalShows(terminal, screen);
 }
 
-TEST(RendererTest, RestoreLeavesTheCursorAfterTheLastTextInDefaultColours) {
+// The prompt that follows the program starts on a fresh line in default
+// colours: below the cursor after the program's own end, below the last row
+// written after a signal or an error.
+TEST(RendererTest, RestoreEndsWithAFreshLineInDefaultColours) {
   VideoMemory screen;
   screen.SetTextColour(12);
   screen.SetBackground(1);
-  screen.ClearScreen();
   screen.MoveCursor(5, 3);
   screen.WriteText(std::string_view("Tsch\x81ss"));
-  Renderer renderer(ColourMode::kAnsi16);
-  VtermScreen terminal;
-  terminal.Feed(FrameOf(renderer, screen));
-  std::string restore;
-  Renderer::AppendRestore(screen, restore);
-  terminal.Feed(restore);
-  EXPECT_EQ(terminal.CursorColumn(), 12);
-  EXPECT_EQ(terminal.CursorRow(), 3);
-  terminal.Feed("x");
-  const VTermScreenCell typed = terminal.CellAt(12, 3);
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&typed.fg));
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&typed.bg));
+  screen.MoveCursor(1, 12);
+  screen.WriteText(std::string_view("Z\x81ge"));
+  screen.MoveCursor(12, 3);
+  const struct {
+    const char* name;
+    Renderer::End end;
+    int promptRow;
+  } cases[] = {
+      {"after the cursor", Renderer::End::kAfterCursor, 4},
+      {"below the last row", Renderer::End::kBelowLastRow, 13},
+  };
+  for (const auto& c : cases) {
+    Renderer renderer(ColourMode::kAnsi16);
+    VtermScreen terminal;
+    terminal.Feed(FrameOf(renderer, screen));
+    std::string restore;
+    renderer.AppendRestore(screen, c.end, restore);
+    EXPECT_NE(restore.find("\x1b[0m"), std::string::npos) << c.name;
+    terminal.Feed(restore);
+    EXPECT_EQ(terminal.CursorColumn(), 1) << c.name;
+    EXPECT_EQ(terminal.CursorRow(), c.promptRow) << c.name;
+    terminal.Feed("x");
+    const VTermScreenCell typed = terminal.CellAt(1, c.promptRow);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&typed.fg)) << c.name;
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&typed.bg)) << c.name;
+    EXPECT_EQ(terminal.Glyph(5, 3), U'T') << c.name;
+  }
 
-  // A cursor that ran past the bottom row ends on a fresh line.
+  // On the bottom row the line break scrolls, as after a DOS program.
   screen.MoveCursor(1, 25);
-  screen.EndLine();
+  screen.WriteText(std::string_view("Ende"));
+  Renderer renderer(ColourMode::kAnsi16);
   VtermScreen bottom;
-  bottom.Feed(FrameOf(renderer = Renderer(ColourMode::kAnsi16), screen));
-  restore.clear();
-  Renderer::AppendRestore(screen, restore);
+  bottom.Feed(FrameOf(renderer, screen));
+  std::string restore;
+  renderer.AppendRestore(screen, Renderer::End::kAfterCursor, restore);
   bottom.Feed(restore);
   bottom.Feed("y");
   EXPECT_EQ(bottom.Glyph(1, 25), U'y');

@@ -17,95 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/terminal/terminal_probe.h"
+#include "fake_terminal.h"
 #include "vterm_screen.h"
 
 namespace astrion {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FakeTerminal;
 using Steady = std::chrono::steady_clock;
-
-// The other side of a pseudo-terminal: gathers what the program writes and,
-// playing kitty or tmux, answers its questions.
-class FakeTerminal {
- public:
-  enum class Kind { kSilent, kTmux, kKitty };
-
-  explicit FakeTerminal(Kind kind) : kind_(kind) {
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
-    reader_ = std::thread([this] { Read(); });
-  }
-  ~FakeTerminal() {
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
-    if (master_ >= 0) ::close(master_);
-    ::close(slave_);
-  }
-
-  int Slave() const { return slave_; }
-  void Resize(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ::ioctl(master_, TIOCSWINSZ, &size);
-  }
-  void Forget() {
-    std::lock_guard lock(mutex_);
-    output_.clear();
-  }
-  void Type(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  void HangUp() {
-    stop_ = true;
-    reader_.join();
-    ::close(master_);
-    master_ = -1;
-  }
-  std::string Output() {
-    std::lock_guard lock(mutex_);
-    return output_;
-  }
-  // Waits until the program has written `text`.
-  bool WaitForOutput(std::string_view text, std::chrono::milliseconds patience = 2s) {
-    const auto giveUp = Steady::now() + patience;
-    while (Steady::now() < giveUp) {
-      if (Output().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
-  }
-
- private:
-  void Read() {
-    while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
-      if (::poll(&p, 1, 5) <= 0) continue;
-      char buffer[4096];
-      const ssize_t count = ::read(master_, buffer, sizeof buffer);
-      if (count <= 0) continue;
-      std::lock_guard lock(mutex_);
-      output_.append(buffer, static_cast<std::size_t>(count));
-      if (!answered_ && output_.find(TerminalProbe::kQuery) != std::string::npos) {
-        answered_ = true;
-        if (kind_ == Kind::kKitty) Answer("\x1b[?0u\x1b[?2026;2$y\x1b[?62;22c");
-        if (kind_ == Kind::kTmux) Answer("\x1b[?1;2c");
-      }
-    }
-  }
-  void Answer(std::string_view bytes) { [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size()); }
-
-  Kind kind_;
-  int master_ = -1;
-  int slave_ = -1;
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::string output_;
-  bool answered_ = false;
-};
 
 // Reads the port until `count` bytes came, each poll waiting a little.
 std::vector<std::uint8_t> ReadPortBytes(Keyboard& keyboard, std::size_t count) {
@@ -147,20 +67,21 @@ TEST(TerminalFrontEndTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) 
   EXPECT_FALSE(Canonical(terminal.Slave()));
   ASSERT_TRUE(terminal.WaitForOutput("\xE2\x98\xBA Astrion"));
 
+  // Two bytes a key: the cursor block's prefixes carry nothing here.
   terminal.Type("\x1b[A\r");
-  EXPECT_EQ(ReadPortBytes(frontEnd.GetKeyboard(), 6), (std::vector<std::uint8_t>{0xE0, 72, 0xE0, 0xC8, 29, 157}));
+  EXPECT_EQ(ReadPortBytes(frontEnd.GetKeyboard(), 4), (std::vector<std::uint8_t>{72, 0xC8, 29, 157}));
   EXPECT_TRUE(frontEnd.GetKeyboard().KeystrokeWaiting());
   EXPECT_EQ(frontEnd.GetKeyboard().TakeKeystroke().character, kEnterCharacter);
 
   frontEnd.Restore();
   frontEnd.Restore();
   EXPECT_TRUE(Canonical(terminal.Slave()));
-  ASSERT_TRUE(terminal.WaitForOutput("\x1b[?25h"));
+  ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
   const std::string output = terminal.Output();
   EXPECT_EQ(output.find("\x1b[>27u"), std::string::npos);
   EXPECT_EQ(output.find("\x1b[<u"), std::string::npos);
-  // The cursor after the last text, column 10.
-  EXPECT_NE(output.find("\x1b[1;10H\x1b[?25h"), std::string::npos);
+  // A fresh line after the last text, which ends in column 10.
+  EXPECT_NE(output.find("\x1b[0m\x1b[1;10H\r\n\x1b[?25h"), std::string::npos);
 }
 
 TEST(TerminalFrontEndTest, SilentTerminalIsLegacyAfter200Ms) {
@@ -189,11 +110,15 @@ TEST(TerminalFrontEndTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
     Keyboard& keyboard = frontEnd.GetKeyboard();
     terminal.Type("\x1b[57442;5u");  // left Ctrl pressed
     EXPECT_EQ(ReadPortBytes(keyboard, 1), (std::vector<std::uint8_t>{29}));
-    // Held: nothing more arrives.
-    std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(keyboard.ReadDataPort(), 29);
-    terminal.Type("\x1b[57442;1:3u");
-    EXPECT_EQ(ReadPortBytes(keyboard, 1), (std::vector<std::uint8_t>{157}));
+    // Held: nothing more arrives until the release.
+    std::thread releaser([&terminal] {
+      std::this_thread::sleep_for(30ms);
+      terminal.Type("\x1b[57442;1:3u");
+    });
+    const auto held = Steady::now();
+    EXPECT_EQ(keyboard.ReadDataPort(), 157);
+    EXPECT_GE(Steady::now() - held, 25ms);
+    releaser.join();
   }
   // The destructor hands the terminal back, the kitty flags popped.
   EXPECT_TRUE(Canonical(terminal.Slave()));
@@ -211,27 +136,42 @@ TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
   frontEnd.GetKeyboard().ReadDataPort();
   EXPECT_TRUE(terminal.WaitForOutput("Z\xC3\xBCge"));
 
-  // A poll that finds nothing waits a little, not long.
-  const auto before = Steady::now();
-  for (int i = 0; i < 10; ++i) frontEnd.GetKeyboard().ReadDataPort();
-  const auto tenPolls = Steady::now() - before;
-  EXPECT_GE(tenPolls, 15ms);
-  EXPECT_LT(tenPolls, 100ms);
-
-  // A pause keeps its length and queues the keys pressed meanwhile.
-  Clock& clock = frontEnd.GetClock();
-  const auto pauseStart = clock.Now();
+  // A poll that finds nothing new sleeps until the next key.
   std::thread typist([&terminal] {
-    std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(50ms);
     terminal.Type("n");
   });
-  clock.Pause(50);
+  const auto before = Steady::now();
+  std::uint8_t byte = 0;
+  for (int polls = 0; byte == 0 && polls < 10; ++polls) byte = frontEnd.GetKeyboard().ReadDataPort();
   typist.join();
-  const auto paused = clock.Now() - pauseStart;
-  EXPECT_GE(paused, 50ms);
-  EXPECT_LT(paused, 75ms);
-  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 49);
+  EXPECT_EQ(byte, 49);
+  EXPECT_GE(Steady::now() - before, 45ms);
+
+  // A pause keeps its length; keys typed during it are not carried past it.
+  Clock& clock = frontEnd.GetClock();
   EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 49 + 128);
+  terminal.Type("j");
+  std::this_thread::sleep_for(10ms);
+  const auto pauseStart = clock.Now();
+  std::thread pauseTypist([&terminal] {
+    std::this_thread::sleep_for(10ms);
+    terminal.Type("\x1b");  // ESC
+  });
+  clock.Pause(60);
+  pauseTypist.join();
+  const auto paused = clock.Now() - pauseStart;
+  EXPECT_GE(paused, 60ms);
+  EXPECT_LT(paused, 85ms);
+  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 36);
+  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 36 + 128);
+  // A poll that finds nothing new presents the changed screen before it sleeps.
+  screen.WriteText(std::string_view("!"));
+  std::thread reader([&terminal] {
+    if (terminal.WaitForOutput("!")) terminal.Type("q");
+  });
+  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 16);
+  reader.join();
 }
 
 TEST(TerminalFrontEndTest, ResizeShowsTheNoticeWhenTooSmallAndRepaintsWhenLargeAgain) {
@@ -285,7 +225,7 @@ TEST(TerminalFrontEndTest, WaitForReturnsOnWakeOrAtItsTimeout) {
   EXPECT_LT(waited, 60ms);
 }
 
-TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndSettlesThePort) {
+TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndThePortBytesUpToThem) {
   FakeTerminal terminal(FakeTerminal::Kind::kTmux);
   VideoMemory screen;
   EndChain end;
@@ -293,16 +233,17 @@ TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndSettlesThePort) {
   frontEnd.Start();
   std::thread typist([&terminal] {
     std::this_thread::sleep_for(20ms);
-    terminal.Type("\xC3\xA4x");  // äx
+    terminal.Type("\xC3\xA4");  // ä
+    std::this_thread::sleep_for(30ms);
+    terminal.Type("x\r\x1b[15~");  // x, Enter, F5 right after
   });
   Keyboard& keyboard = frontEnd.GetKeyboard();
   EXPECT_EQ(keyboard.TakeKeystroke().character, 0x84);
-  typist.join();
-  std::this_thread::sleep_for(20ms);
   EXPECT_EQ(keyboard.TakeKeystroke().character, 'x');
-  // The bytes of ä are gone from the port; x's make and release are left.
-  EXPECT_EQ(keyboard.ReadDataPort(), 45);
-  EXPECT_EQ(keyboard.ReadDataPort(), 45 + 128);
+  EXPECT_EQ(keyboard.TakeKeystroke().character, kEnterCharacter);
+  typist.join();
+  // The keys of the line are gone from the port; F5, typed after, is left.
+  EXPECT_EQ(ReadPortBytes(keyboard, 2), (std::vector<std::uint8_t>{63, 63 + 128}));
 }
 
 TEST(TerminalFrontEndTest, TerminationSignalEndsTheProgramFromTheNextPoll) {
@@ -367,10 +308,11 @@ TEST(TerminalFrontEndTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
   EXPECT_TRUE(Canonical(terminal.Slave()));
-  ASSERT_TRUE(terminal.WaitForOutput("\x1b[?25h"));
+  ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
   const std::string output = terminal.Output();
   EXPECT_NE(output.find("\x1b[<u"), std::string::npos);
-  EXPECT_NE(output.find("\x1b[1;7H\x1b[?25h"), std::string::npos);
+  // Below the last row written, on a fresh line.
+  EXPECT_NE(output.find("\x1b[0m\x1b[H\r\n\x1b[?25h"), std::string::npos);
 }
 
 }  // namespace

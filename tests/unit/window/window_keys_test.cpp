@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/window/window_keys.h"
@@ -8,79 +9,88 @@
 namespace astrion::window {
 namespace {
 
+// What the keyboard port is told, as "+" press, "*" repeat, "-" release, then
+// "e" for an extended key and the make code.
 struct Recorder final : InputSink {
-  void PortByte(std::uint8_t byte) override { bytes.push_back(byte); }
+  void KeyEvent(KeyAction action, PortKey key, Microseconds) override {
+    const char kinds[] = {'t', '+', '*', '-'};
+    events.push_back(std::string(1, kinds[static_cast<int>(action)]) + (key.extended ? "e" : "") +
+                     std::to_string(key.make));
+  }
   void Key(Keystroke keystroke) override { keystrokes.push_back(keystroke); }
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> events;
   std::vector<Keystroke> keystrokes;
 };
 
-using Bytes = std::vector<std::uint8_t>;
+using Events = std::vector<std::string>;
+constexpr Microseconds kAt{1000};
 
-TEST(WindowKeys, PressAndReleaseSendTheMakeAndBreakCodesOfSetOne) {
+TEST(WindowKeys, PressAndReleaseAreThoseOfThePcKeyInItsPlace) {
   struct Case {
     SDL_Scancode code;
-    Bytes press;
-    Bytes release;
+    const char* key;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_ESCAPE, {0x01}, {0x81}},
-      {SDL_SCANCODE_LCTRL, {0x1D}, {0x9D}},
-      {SDL_SCANCODE_RCTRL, {0xE0, 0x1D}, {0xE0, 0x9D}},
-      {SDL_SCANCODE_LALT, {0x38}, {0xB8}},
-      {SDL_SCANCODE_RALT, {0xE0, 0x38}, {0xE0, 0xB8}},
-      {SDL_SCANCODE_UP, {0xE0, 0x48}, {0xE0, 0xC8}},
-      {SDL_SCANCODE_PAGEDOWN, {0xE0, 0x51}, {0xE0, 0xD1}},
-      {SDL_SCANCODE_KP_8, {0x48}, {0xC8}},  // the keypad's up: no prefix
-      {SDL_SCANCODE_F1, {0x3B}, {0xBB}},
-      {SDL_SCANCODE_F7, {0x41}, {0xC1}},
-      {SDL_SCANCODE_SPACE, {0x39}, {0xB9}},
-      {SDL_SCANCODE_Y, {0x15}, {0x95}},  // the key's place, whatever the layout says
-      {SDL_SCANCODE_NONUSBACKSLASH, {0x56}, {0xD6}},
+      {SDL_SCANCODE_ESCAPE, "1"},
+      {SDL_SCANCODE_LCTRL, "29"},
+      {SDL_SCANCODE_RCTRL, "e29"},
+      {SDL_SCANCODE_LALT, "56"},
+      {SDL_SCANCODE_RALT, "e56"},
+      {SDL_SCANCODE_UP, "e72"},
+      {SDL_SCANCODE_PAGEDOWN, "e81"},
+      {SDL_SCANCODE_KP_8, "72"},  // the keypad's up: no prefix
+      {SDL_SCANCODE_F1, "59"},
+      {SDL_SCANCODE_F7, "65"},
+      {SDL_SCANCODE_SPACE, "57"},
+      {SDL_SCANCODE_Y, "21"},  // the key's place, whatever the layout says
+      {SDL_SCANCODE_NONUSBACKSLASH, "86"},
       // Enter stands in for Ctrl and Tab for Alt.
-      {SDL_SCANCODE_RETURN, {0x1D}, {0x9D}},
-      {SDL_SCANCODE_KP_ENTER, {0xE0, 0x1D}, {0xE0, 0x9D}},
-      {SDL_SCANCODE_TAB, {0x38}, {0xB8}},
+      {SDL_SCANCODE_RETURN, "29"},
+      {SDL_SCANCODE_KP_ENTER, "e29"},
+      {SDL_SCANCODE_TAB, "56"},
   };
   for (const Case& c : cases) {
     WindowKeys keys;
-    Recorder down;
-    Recorder up;
-    keys.KeyEvent(c.code, true, false, down);
-    keys.KeyEvent(c.code, false, false, up);
-    EXPECT_EQ(down.bytes, c.press) << SDL_GetScancodeName(c.code);
-    EXPECT_EQ(up.bytes, c.release) << SDL_GetScancodeName(c.code);
+    Recorder sink;
+    keys.KeyEvent(c.code, true, false, kAt, sink);
+    keys.KeyEvent(c.code, false, false, kAt, sink);
+    EXPECT_EQ(sink.events, (Events{std::string("+") + c.key, std::string("-") + c.key})) << SDL_GetScancodeName(c.code);
   }
+  // Keys the PC has no code for tell the port nothing.
+  Recorder none;
+  WindowKeys keys;
+  keys.KeyEvent(SDL_SCANCODE_VOLUMEUP, true, false, kAt, none);
+  EXPECT_TRUE(none.events.empty());
 }
 
-TEST(WindowKeys, ARepeatIsTheMakeCodeAgainAndF11IsTheWindowsOwn) {
+TEST(WindowKeys, ARepeatIsTypematicAndF11IsTheWindowsOwn) {
   WindowKeys keys;
   Recorder sink;
-  keys.KeyEvent(SDL_SCANCODE_RIGHT, true, false, sink);
-  keys.KeyEvent(SDL_SCANCODE_RIGHT, true, true, sink);
-  keys.KeyEvent(SDL_SCANCODE_RIGHT, true, true, sink);
-  keys.KeyEvent(SDL_SCANCODE_RIGHT, false, false, sink);
-  EXPECT_EQ(sink.bytes, (Bytes{0xE0, 0x4D, 0xE0, 0x4D, 0xE0, 0x4D, 0xE0, 0xCD}));
+  keys.KeyEvent(SDL_SCANCODE_RIGHT, true, false, kAt, sink);
+  keys.KeyEvent(SDL_SCANCODE_RIGHT, true, true, kAt, sink);
+  keys.KeyEvent(SDL_SCANCODE_RIGHT, true, true, kAt, sink);
+  keys.KeyEvent(SDL_SCANCODE_RIGHT, false, false, kAt, sink);
+  EXPECT_EQ(sink.events, (Events{"+e77", "*e77", "*e77", "-e77"}));
 
   Recorder f11;
-  EXPECT_TRUE(keys.KeyEvent(SDL_SCANCODE_F11, true, false, f11).toggleFullscreen);
-  EXPECT_FALSE(keys.KeyEvent(SDL_SCANCODE_F11, true, true, f11).toggleFullscreen);
-  EXPECT_FALSE(keys.KeyEvent(SDL_SCANCODE_F11, false, false, f11).toggleFullscreen);
-  EXPECT_TRUE(f11.bytes.empty());
+  EXPECT_TRUE(keys.KeyEvent(SDL_SCANCODE_F11, true, false, kAt, f11).toggleFullscreen);
+  EXPECT_FALSE(keys.KeyEvent(SDL_SCANCODE_F11, true, true, kAt, f11).toggleFullscreen);
+  EXPECT_FALSE(keys.KeyEvent(SDL_SCANCODE_F11, false, false, kAt, f11).toggleFullscreen);
+  EXPECT_TRUE(f11.events.empty());
   EXPECT_TRUE(f11.keystrokes.empty());
 }
 
 TEST(WindowKeys, TypedTextBecomesCodePage437KeystrokesOfTheKeyThatTypedIt) {
   WindowKeys keys;
   Recorder sink;
-  keys.KeyEvent(SDL_SCANCODE_J, true, false, sink);
+  keys.KeyEvent(SDL_SCANCODE_J, true, false, kAt, sink);
   keys.TextEvent("J", sink);
-  keys.KeyEvent(SDL_SCANCODE_LEFTBRACKET, true, false, sink);
+  keys.KeyEvent(SDL_SCANCODE_LEFTBRACKET, true, false, kAt, sink);
   keys.TextEvent("\xC3\xBC", sink);  // ü, typed where a German keyboard has it
   keys.TextEvent("\xE2\x82\xAC\x01\xC3", sink);  // €, a control byte and a broken sequence: none
   keys.TextEvent("\xC3\x9F", sink);  // ß
-  keys.KeyEvent(SDL_SCANCODE_BACKSPACE, true, false, sink);
-  keys.KeyEvent(SDL_SCANCODE_RETURN, true, false, sink);
+  keys.KeyEvent(SDL_SCANCODE_BACKSPACE, true, false, kAt, sink);
+  keys.KeyEvent(SDL_SCANCODE_RETURN, true, false, kAt, sink);
   ASSERT_EQ(sink.keystrokes.size(), 5u);
   EXPECT_EQ(sink.keystrokes[0].character, 'J');
   EXPECT_EQ(sink.keystrokes[0].scanCode, 0x24);
@@ -97,13 +107,13 @@ TEST(WindowKeys, LockKeysSwitchTheirBitOnThePressOnly) {
   EXPECT_EQ(LockBitsOf(KMOD_NONE), 0);
   WindowKeys keys;
   Recorder sink;
-  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_CAPSLOCK, true, false, sink).lockToggled, 0x40);
-  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_CAPSLOCK, true, true, sink).lockToggled, 0);
-  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_CAPSLOCK, false, false, sink).lockToggled, 0);
-  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_NUMLOCKCLEAR, true, false, sink).lockToggled, 0x20);
-  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_SCROLLLOCK, true, false, sink).lockToggled, 0x10);
-  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_INSERT, true, false, sink).lockToggled, 0x80);
-  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_A, true, false, sink).lockToggled, 0);
+  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_CAPSLOCK, true, false, kAt, sink).lockToggled, 0x40);
+  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_CAPSLOCK, true, true, kAt, sink).lockToggled, 0);
+  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_CAPSLOCK, false, false, kAt, sink).lockToggled, 0);
+  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_NUMLOCKCLEAR, true, false, kAt, sink).lockToggled, 0x20);
+  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_SCROLLLOCK, true, false, kAt, sink).lockToggled, 0x10);
+  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_INSERT, true, false, kAt, sink).lockToggled, 0x80);
+  EXPECT_EQ(keys.KeyEvent(SDL_SCANCODE_A, true, false, kAt, sink).lockToggled, 0);
 }
 
 TEST(WindowLayout, TheLargestWholeScaleThatFitsCentredWithBorders) {

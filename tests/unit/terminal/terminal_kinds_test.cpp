@@ -1,0 +1,316 @@
+// The front end in a pseudo-terminal as each kind of terminal presents
+// itself (TERM, its terminfo entry, COLORTERM and its answers to the
+// program's questions), and what each is written: colours, blink, intensity
+// resets, the size request. Then the ends a player can ask for: Ctrl+C and
+// Ctrl+\ in kitty, Ctrl+Z and continuing, and a locale that is not UTF-8.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fake_terminal.h"
+#include "vterm_screen.h"
+#include "platform/terminal/terminal_front_end.h"
+
+namespace astrion {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeTerminal;
+
+// Sets environment variables for its lifetime (null: unset).
+class ScopedEnvironment {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+bool Canonical(int fd) {
+  termios modes{};
+  ::tcgetattr(fd, &modes);
+  return (modes.c_lflag & ICANON) != 0;
+}
+
+// Answers: kitty's flags, synchronized updates, XTVERSION, device attributes.
+constexpr const char* kKittyAnswer = "\x1b[?0u\x1b[?2026;2$y\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;22c";
+constexpr const char* kXtermAnswer = "\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;18;21;22c";
+constexpr const char* kTmuxAnswer = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
+constexpr const char* kFootAnswer = "\x1b[?0u\x1b[?2026;2$y\x1bP>|foot(1.13.1)\x1b\\\x1b[?62;4;22c";
+constexpr const char* kAttributesOnly = "\x1b[?1;2c";
+
+struct TerminalKind {
+  const char* name;
+  const char* term;
+  const char* colorTerm;  // null: unset
+  const char* answer;
+  const char* brownOnBlue;  // the SGR that starts the screen's first cell
+  bool presenterBlinks;
+};
+
+constexpr TerminalKind kKinds[] = {
+    {"xterm", "xterm-256color", nullptr, kXtermAnswer, "\x1b[38;2;170;85;0;48;2;0;0;170m", false},
+    {"kitty", "xterm-kitty", "truecolor", kKittyAnswer, "\x1b[38;2;170;85;0;48;2;0;0;170m", true},
+    {"foot", "foot", nullptr, kFootAnswer, "\x1b[38;2;170;85;0;48;2;0;0;170m", false},
+    {"VTE (gnome-terminal)", "xterm-256color", "truecolor", kAttributesOnly, "\x1b[38;2;170;85;0;48;2;0;0;170m",
+     false},
+    {"alacritty", "alacritty", "truecolor", kAttributesOnly, "\x1b[38;2;170;85;0;48;2;0;0;170m", true},
+    {"urxvt", "rxvt-unicode-256color", nullptr, kAttributesOnly, "\x1b[38;5;130;48;5;19m", true},
+    {"tmux", "tmux-256color", nullptr, kTmuxAnswer, "\x1b[38;5;130;48;5;19m", false},
+    {"tmux as screen", "screen-256color", nullptr, kTmuxAnswer, "\x1b[38;5;130;48;5;19m", false},
+    {"GNU screen in kitty", "screen", "truecolor", kAttributesOnly, "\x1b[33;44m", false},
+    {"GNU screen, 256 colours", "screen-256color", "truecolor", kAttributesOnly, "\x1b[38;5;130;48;5;19m", false},
+    {"Linux console", "linux", nullptr, kAttributesOnly, "\x1b[22;33;44m", true},
+    {"unknown", "vt100", nullptr, kAttributesOnly, "\x1b[33;44m", false},
+};
+
+TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
+  for (const TerminalKind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    ScopedEnvironment environment;
+    environment.Set("TERM", kind.term);
+    environment.Set("COLORTERM", kind.colorTerm);
+    FakeTerminal terminal(kind.answer);
+    VideoMemory screen;
+    screen.SetTextColour(6);
+    screen.SetBackground(1);
+    screen.WriteChar('B');
+    screen.SetTextColour(15);
+    screen.WriteChar('W');
+    screen.SetTextColour(7);
+    screen.WriteChar('g');
+    screen.SetTextColour(14 + 128);
+    screen.WriteText(std::string_view("Suche"));
+    screen.MoveCursor(1, 2);
+    EndChain end;
+    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+    frontEnd.Start();
+    // The first frame; the presenter may have started in the hidden phase.
+    ASSERT_TRUE(terminal.WaitForOutput("\x1b[?2026l"));
+    const std::string first = terminal.Output();
+    EXPECT_NE(first.find(std::string(kind.brownOnBlue) + "B"), std::string::npos) << first;
+    // Only where the terminal keeps a bright colour's intensity is it reset.
+    const bool console = std::string_view(kind.term) == "linux";
+    EXPECT_EQ(first.find("W\x1b[22;") != std::string::npos, console) << first;
+    EXPECT_EQ(first.find(";5m") != std::string::npos, !kind.presenterBlinks) << first;
+
+    // Twice the blink phase later: the presenter has hidden and shown the
+    // blinking cells (and only those); an SGR 5 terminal got nothing more.
+    terminal.Forget();
+    frontEnd.GetClock().Pause(480);
+    const std::string later = terminal.Output();
+    if (kind.presenterBlinks) {
+      EXPECT_NE((first + later).find("Suche"), std::string::npos) << later;
+      EXPECT_NE(later.find("     "), std::string::npos) << later;
+      EXPECT_EQ(later.find('B'), std::string::npos) << later;
+      EXPECT_EQ(later.find("5m"), std::string::npos) << later;
+    } else {
+      EXPECT_EQ(later, "");
+    }
+    // The screen left behind shows the blinking text, whatever the phase.
+    frontEnd.Restore();
+    ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
+    testing::VtermScreen shown;
+    shown.Feed(first + terminal.Output());
+    EXPECT_EQ(shown.Glyph(4, 1), U'S');
+    EXPECT_EQ(shown.Glyph(8, 1), U'e');
+  }
+}
+
+// A terminal smaller than 80 x 25 is asked to become 80 x 25 and given its
+// old size back at the end.
+TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
+  FakeTerminal terminal(kAttributesOnly, 80, 24, true);
+  VideoMemory screen;
+  screen.MoveCursor(1, 25);
+  screen.WriteText(std::string_view("Fu\xE1zeile"));
+  EndChain end;
+  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+  frontEnd.Start();
+  ASSERT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
+  std::string output = terminal.Output();
+  EXPECT_NE(output.find("\x1b[8;25;80t"), std::string::npos) << output;
+  EXPECT_EQ(output.find("80 \xC3\x97 25"), std::string::npos) << "no notice: " << output;
+  frontEnd.Restore();
+  ASSERT_TRUE(terminal.WaitForOutput("\x1b[8;24;80t"));
+  output = terminal.Output();
+  EXPECT_LT(output.find("\r\n\x1b[?25h"), output.rfind("\x1b[8;24;80t"));
+
+  // Large enough already: nothing is asked.
+  FakeTerminal large(kAttributesOnly, 100, 30, true);
+  TerminalFrontEnd largeFrontEnd(screen, end, large.Slave(), large.Slave());
+  largeFrontEnd.Start();
+  largeFrontEnd.Restore();
+  ASSERT_TRUE(large.WaitForOutput("\r\n\x1b[?25h"));
+  EXPECT_EQ(large.Output().find("\x1b[8;"), std::string::npos);
+}
+
+// Where the terminal stays small, the notice shows and keys typed meanwhile
+// never reach the game: the player could not see what they did.
+TEST(TerminalKindsTest, KeysTypedWhileTheNoticeShowsAreDropped) {
+  FakeTerminal terminal(kAttributesOnly, 80, 24, false);
+  VideoMemory screen;
+  screen.WriteText(std::string_view("Astrion"));
+  EndChain end;
+  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+  frontEnd.Start();
+  ASSERT_TRUE(terminal.WaitForOutput("80 \xC3\x97 25"));
+  Keyboard& keyboard = frontEnd.GetKeyboard();
+  terminal.Type("\x1bx");  // ESC, then x
+  frontEnd.GetClock().Pause(80);
+  EXPECT_FALSE(keyboard.KeystrokeWaiting());
+  EXPECT_EQ(keyboard.ReadDataPort(), 0) << "no key byte at the port";
+
+  terminal.Resize(80, 25);
+  ::raise(SIGWINCH);
+  frontEnd.GetClock().Pause(20);
+  ASSERT_TRUE(terminal.WaitForOutput("Astrion"));
+  terminal.Type("j");
+  // Not a pause: keys typed during one are not carried past it.
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(keyboard.ReadDataPort(), 36);
+  EXPECT_EQ(keyboard.ReadDataPort(), 36 + 128);
+  ASSERT_TRUE(keyboard.KeystrokeWaiting());
+  EXPECT_EQ(keyboard.TakeKeystroke().character, 'j');
+}
+
+// Kitty reports Ctrl+C and Ctrl+\ as keys; they end the program as the
+// signals do elsewhere.
+TEST(TerminalKindsTest, CtrlCAndCtrlBackslashEndTheProgramInKitty) {
+  const struct {
+    const char* key;
+    int exitCode;
+  } cases[] = {{"\x1b[99;5u", 130}, {"\x1b[92;5u", 131}, {"\x1b[99;69u", 130} /* with Num Lock */};
+  for (const auto& c : cases) {
+    FakeTerminal terminal(kKittyAnswer);
+    VideoMemory screen;
+    EndChain end;
+    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+    frontEnd.Start();
+    ASSERT_TRUE(terminal.WaitForOutput("\x1b[>27u"));
+    terminal.Type(c.key);
+    int exitCode = -1;
+    try {
+      frontEnd.GetKeyboard().TakeKeystroke();
+    } catch (const ProgramEnd& programEnd) {
+      exitCode = programEnd.exitCode;
+    }
+    EXPECT_EQ(exitCode, c.exitCode) << c.key + 1;
+    frontEnd.Restore(true);
+    EXPECT_TRUE(terminal.WaitForOutput("\x1b[<u"));
+  }
+}
+
+// Ctrl+Z: the terminal's modes and kitty's flags given back, then stopped;
+// on continuing, raw mode, the flags and the whole screen again.
+TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
+  const struct {
+    const char* name;
+    const char* answer;
+    const char* ctrlZ;  // null: the line discipline's SIGTSTP
+  } cases[] = {{"kitty", kKittyAnswer, "\x1b[122;5u"}, {"legacy", kAttributesOnly, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal terminal(c.answer);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      VideoMemory screen;
+      screen.WriteText(std::string_view("Sektor 3"));
+      EndChain end;
+      TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+      frontEnd.Start();
+      const Keystroke key = frontEnd.GetKeyboard().TakeKeystroke();
+      frontEnd.Restore();
+      ::_exit(key.character == 'q' ? 0 : 1);
+    }
+    const bool kitty = c.ctrlZ != nullptr;
+    ASSERT_TRUE(terminal.WaitForOutput("Sektor 3"));
+    terminal.Forget();
+    if (kitty) {
+      terminal.Type(c.ctrlZ);
+    } else {
+      ::kill(child, SIGTSTP);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(Canonical(terminal.Slave()));
+    ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
+    EXPECT_EQ(terminal.Output().find("\x1b[<u") != std::string::npos, kitty);
+
+    terminal.Forget();
+    ::kill(child, SIGCONT);
+    ASSERT_TRUE(terminal.WaitForOutput("Sektor 3"));
+    EXPECT_EQ(terminal.Output().find("\x1b[>27u") != std::string::npos, kitty);
+    EXPECT_FALSE(Canonical(terminal.Slave()));
+    terminal.Type(kitty ? "\x1b[113u\x1b[113;1:3u" : "q");
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+// A German locale in ISO 8859-1, made for the test.
+std::filesystem::path Latin1Locales() {
+  const auto folder = std::filesystem::temp_directory_path() / "astrion-locales";
+  const auto locale = folder / "de_DE.ISO-8859-1";
+  if (!std::filesystem::exists(locale / "LC_CTYPE")) {
+    std::filesystem::create_directories(folder);
+    const std::string command = "localedef -c -i de_DE -f ISO-8859-1 '" + locale.string() + "' >/dev/null 2>&1";
+    [[maybe_unused]] const int ignored = std::system(command.c_str());
+  }
+  return folder;
+}
+
+TEST(TerminalKindsTest, Latin1LocaleGetsItsBytesAndTypesInThem) {
+  const auto locales = Latin1Locales();
+  ASSERT_TRUE(std::filesystem::exists(locales / "de_DE.ISO-8859-1" / "LC_CTYPE"))
+      << "localedef (Debian's locales package) makes the test's locale";
+  ScopedEnvironment environment;
+  environment.Set("LOCPATH", locales.c_str());
+  environment.Set("LC_ALL", "de_DE.ISO-8859-1");
+  FakeTerminal terminal(kAttributesOnly);
+  VideoMemory screen;
+  screen.WriteText(std::string_view("\x84ndern \xC9\xCD\xBB \x01"));
+  EndChain end;
+  {
+    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+    frontEnd.Start();
+    EXPECT_TRUE(terminal.WaitForOutput("\xE4ndern +=+ @")) << terminal.Output();
+    EXPECT_EQ(terminal.Output().find("\xC3"), std::string::npos) << "no UTF-8";
+    terminal.Type("\xFC\xDF");  // üß in ISO 8859-1
+    Keyboard& keyboard = frontEnd.GetKeyboard();
+    EXPECT_EQ(keyboard.TakeKeystroke().character, 0x81);
+    EXPECT_EQ(keyboard.TakeKeystroke().character, 0xE1);
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+}  // namespace
+}  // namespace astrion
