@@ -1,9 +1,10 @@
 // The benchmark: measures the game's figures on this machine and prints each
-// with its goal. Usage: astrion_bench [terminal|blink|link|frames|pauses|all] (default all).
+// with its goal. Usage: astrion_bench [terminal|blink|link|frames|pauses|window|all] (default all).
 #include <cstdio>
 #include <string>
 
 #include "terminal_figures.h"
+#include "window_figures.h"
 
 int main(int argc, char** argv) {
   const std::string section = argc > 1 ? argv[1] : "all";
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
   if (section == "link" || section == "all") astrion::bench::MeasureLink(options);
   if (section == "frames" || section == "all") astrion::bench::MeasureFrames();
   if (section == "pauses" || section == "all") astrion::bench::MeasurePauses();
+  if (section == "window" || section == "all") astrion::bench::MeasureWindow(options);
   return 0;
 }

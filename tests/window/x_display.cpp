@@ -108,7 +108,7 @@ std::optional<unsigned long> XDisplay::FindWindow(const std::string& title, Mill
       if (children != nullptr) XFree(children);
       if (found) return found;
     }
-    std::this_thread::sleep_for(Millis{20});
+    std::this_thread::sleep_for(Millis{2});
   } while (std::chrono::steady_clock::now() < giveUp);
   return std::nullopt;
 }

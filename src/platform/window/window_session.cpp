@@ -241,6 +241,7 @@ void WindowSession::Present() {
     Show(vga::PixelRect{0, 0, vga::kScreenWidth, vga::kScreenHeight});
     SDL_UpdateWindowSurface(window_);
     ++framesShown_;
+    if (frameListener_) frameListener_();
     return;
   }
   if (changed.Empty()) return;
@@ -252,6 +253,7 @@ void WindowSession::Present() {
                 changed.width * layout_.scale, pictureRows * layout_.scale};
   SDL_UpdateWindowSurfaceRects(window_, &area, 1);
   ++framesShown_;
+  if (frameListener_) frameListener_();
 }
 
 // Copies the raster's `rect` (whole cells) into the window's surface at the

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -65,6 +66,8 @@ class WindowSession final : public FrontEnd {
   SDL_Window* Window() const { return window_; }
   const WindowLayout& Layout() const { return layout_; }
   std::uint64_t FramesShown() const { return framesShown_; }
+  // Told right after each frame has gone to the window system.
+  void SetFrameListener(std::function<void()> listener) { frameListener_ = std::move(listener); }
 
  private:
   void Handle(const SDL_Event& event);
@@ -99,6 +102,7 @@ class WindowSession final : public FrontEnd {
   std::uint64_t presentedRevision_ = 0;
   vga::BlinkPhases presentedPhases_{};
   std::uint64_t framesShown_ = 0;
+  std::function<void()> frameListener_;
   std::vector<std::uint32_t> rowBuffer_;
 };
 
