@@ -23,24 +23,24 @@ std::uint32_t Rgb(int colour) {
 // Compares every pixel of the picture (and the black borders) with what
 // video memory shows in `phases`; the number of wrong pixels.
 int WrongPixels(const WindowImage& image, const VideoMemory& screen, vga::BlinkPhases phases,
-                std::string* first = nullptr) {
-  const window::WindowLayout layout = window::LayoutFor(image.width, image.height, false);
+                std::string* first = nullptr, bool aspect = false) {
+  const window::WindowLayout layout = window::LayoutFor(image.width, image.height, aspect);
   std::vector<std::uint32_t> expected(image.pixels.size(), 0);
-  for (int row = 1; row <= VideoMemory::kRows; ++row) {
-    for (int column = 1; column <= VideoMemory::kColumns; ++column) {
-      const vga::CellLook look = vga::LookOf(screen, column, row, phases);
-      for (int y = 0; y < vga::kCellHeight; ++y) {
-        const bool cursorRow = look.cursor && y >= vga::kCursorFirstRow && y <= vga::kCursorLastRow;
-        const std::uint16_t bits = cursorRow ? 0x1FF : vga::CellRow(look.character, y);
-        for (int x = 0; x < vga::kCellWidth; ++x) {
-          const std::uint32_t rgb = Rgb((bits & (0x100 >> x)) != 0 ? look.foreground : look.background);
-          for (int dy = 0; dy < layout.scale; ++dy) {
-            for (int dx = 0; dx < layout.scale; ++dx) {
-              const int px = layout.x + ((column - 1) * vga::kCellWidth + x) * layout.scale + dx;
-              const int py = layout.y + ((row - 1) * vga::kCellHeight + y) * layout.scale + dy;
-              expected[static_cast<std::size_t>(py * image.width + px)] = rgb;
-            }
-          }
+  for (int pictureRow = 0; pictureRow < window::PictureHeight(aspect); ++pictureRow) {
+    const int rasterRow = window::RasterRowOf(pictureRow, aspect);
+    const int y = rasterRow % vga::kCellHeight;
+    for (int x = 0; x < vga::kScreenWidth; ++x) {
+      const vga::CellLook look =
+          vga::LookOf(screen, x / vga::kCellWidth + 1, rasterRow / vga::kCellHeight + 1, phases);
+      const bool cursorRow = look.cursor && y >= vga::kCursorFirstRow && y <= vga::kCursorLastRow;
+      const std::uint16_t bits = cursorRow ? 0x1FF : vga::CellRow(look.character, y);
+      const bool lit = (bits & (0x100 >> (x % vga::kCellWidth))) != 0;
+      const std::uint32_t rgb = Rgb(lit ? look.foreground : look.background);
+      for (int dy = 0; dy < layout.scale; ++dy) {
+        for (int dx = 0; dx < layout.scale; ++dx) {
+          const int px = layout.x + x * layout.scale + dx;
+          const int py = layout.y + pictureRow * layout.scale + dy;
+          expected[static_cast<std::size_t>(py * image.width + px)] = rgb;
         }
       }
     }
@@ -59,11 +59,12 @@ int WrongPixels(const WindowImage& image, const VideoMemory& screen, vga::BlinkP
 constexpr vga::BlinkPhases kAllPhases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
 
 // The grab shows one of the four blink phases, everywhere the same.
-int FewestWrongPixels(const WindowImage& image, const VideoMemory& screen, std::string* first = nullptr) {
+int FewestWrongPixels(const WindowImage& image, const VideoMemory& screen, std::string* first = nullptr,
+                      bool aspect = false) {
   int fewest = image.width * image.height;
   for (const vga::BlinkPhases phases : kAllPhases) {
     std::string where;
-    const int wrong = WrongPixels(image, screen, phases, &where);
+    const int wrong = WrongPixels(image, screen, phases, &where, aspect);
     if (wrong < fewest) {
       fewest = wrong;
       if (first != nullptr) *first = where;
@@ -96,6 +97,18 @@ TEST_F(WindowPixels, EveryCellIsItsGlyphInItsTwoColoursAtAWholeScale) {
   ASSERT_EQ(image.height, 800);
   std::string where;
   EXPECT_EQ(FewestWrongPixels(image, screen, &where), 0) << "first wrong " << where;
+}
+
+TEST_F(WindowPixels, WithTheAspectEachCellIsShownNineByTwenty) {
+  OpenWindow(window::WindowOptions{true, 1});
+  FillWithAllGlyphs(screen);
+  screen.MoveCursor(7, 9);
+  Settle();
+  const WindowImage image = x.Grab(id);
+  ASSERT_EQ(image.width, 720);
+  ASSERT_EQ(image.height, 500);
+  std::string where;
+  EXPECT_EQ(FewestWrongPixels(image, screen, &where, true), 0) << "first wrong " << where;
 }
 
 TEST_F(WindowPixels, AResizedWindowKeepsTheLargestWholeScaleCentredOnBlack) {
