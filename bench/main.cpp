@@ -1,5 +1,6 @@
 // The benchmark: measures the game's figures on this machine and prints each
-// with its goal. Usage: astrion_bench [terminal|blink|link|frames|pauses|window|all] (default all).
+// with its goal. Usage: astrion_bench [terminal|blink|link|frames|pauses|keys|idle|window|all]
+// (default all).
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   if (section == "link" || section == "all") astrion::bench::MeasureLink(options);
   if (section == "frames" || section == "all") astrion::bench::MeasureFrames();
   if (section == "pauses" || section == "all") astrion::bench::MeasurePauses();
+  if (section == "keys" || section == "all") astrion::bench::MeasureKeys(options);
+  if (section == "idle" || section == "all") astrion::bench::MeasureIdleWaits(options);
   if (section == "window" || section == "all") astrion::bench::MeasureWindow(options);
   return 0;
 }

@@ -17,5 +17,9 @@ void MeasureBlink(const Options& options);
 void MeasureFrames();
 // The front end's pauses on a pseudo-terminal, and the tone synthesizer's timing.
 void MeasurePauses();
+// Keys in a two-player game over TCP: at a player's pace, a burst, a held key.
+void MeasureKeys(const Options& options);
+// CPU and wake-ups while the menu, a screen, a game and the two-player set-up wait.
+void MeasureIdleWaits(const Options& options);
 
 }  // namespace astrion::bench
