@@ -52,9 +52,16 @@ void WindowSession::OpenVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
   videoOpen_ = true;
+  // With no display at all SDL falls back to drivers that show nothing; only
+  // someone who names one (SDL_VIDEODRIVER) wants those.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    Restore();
+    throw std::runtime_error("no window: no display to show it on");
+  }
   // On X the window's own shared-memory picture is much cheaper to update
   // in parts than a picture passed through OpenGL.
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+  if (driver == "x11") {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   wakeEventType_ = SDL_RegisterEvents(1);
