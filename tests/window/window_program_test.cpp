@@ -92,7 +92,8 @@ TEST(WindowProgram, FromTheDesktopThroughTheMenuToTheFarewell) {
 
 TEST(WindowProgram, ASoloGameWithCtrlAndAltAloneAndAHeldKeyThenTheWindowClosed) {
   XDisplay x;
-  WindowProgram p(x);
+  // With sound, on SDL's dummy device: the speaker and the window share SDL.
+  WindowProgram p(x, {"--window"});
   ASSERT_TRUE(p.WaitForWindow()) << p.ErrorOutput();
   ASSERT_TRUE(ShowsMenu(p, kFirstMenu));
   p.Tap("F4");
