@@ -103,7 +103,7 @@ int Play(const CommandLine& options, bool window) {
   VideoMemory screen;
   EndChain end;
   if (window) {
-    window::WindowFrontEnd frontEnd(screen, end, window::WindowOptions{options.aspect, 0});
+    window::WindowFrontEnd frontEnd(screen, end, window::WindowOptions{options.aspect, 0, true});
     try {
       // Before the sound device opens in the background: SDL is set up by
       // one thread at a time.

@@ -15,11 +15,13 @@
 
 namespace astrion::xtest {
 
-WindowProgram::WindowProgram(XDisplay& x, std::vector<std::string> arguments) : x_(x) {
+WindowProgram::WindowProgram(XDisplay& x, std::vector<std::string> arguments, bool installHallOfFame) : x_(x) {
   std::string pattern = (std::filesystem::temp_directory_path() / "astrion-window-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
-  std::filesystem::copy_file(std::filesystem::path(ASTRION_DATA_DIR) / "astrion.hit", folder_ / "astrion.hit");
+  if (installHallOfFame) {
+    std::filesystem::copy_file(std::filesystem::path(ASTRION_DATA_DIR) / "astrion.hit", folder_ / "astrion.hit");
+  }
   const std::string errors = (folder_ / "stderr.txt").string();
 
   std::vector<std::string> argv{ASTRION_BINARY};

@@ -22,9 +22,10 @@ using namespace std::chrono_literals;
 
 class WindowProgram {
  public:
-  // Starts the binary in a fresh folder with the starting hall of fame;
-  // stdin and stdout are not a terminal.
-  WindowProgram(XDisplay& x, std::vector<std::string> arguments = {"--window", "--mute"});
+  // Starts the binary in a fresh folder, with the starting hall of fame
+  // unless told otherwise; stdin and stdout are not a terminal.
+  WindowProgram(XDisplay& x, std::vector<std::string> arguments = {"--window", "--mute"},
+                bool installHallOfFame = true);
   ~WindowProgram();
   WindowProgram(const WindowProgram&) = delete;
   WindowProgram& operator=(const WindowProgram&) = delete;

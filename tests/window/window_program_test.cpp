@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/text_colours.h"
 #include "window_harness.h"
@@ -85,7 +86,14 @@ TEST(WindowProgram, FromTheDesktopThroughTheMenuToTheFarewell) {
   ASSERT_TRUE(ShowsMenu(p));
   EXPECT_EQ(p.Shown().Text(20, 49, 8), "[Jürgen]");
 
+  // The farewell stays, as in a terminal, until a key or the close.
   p.Tap("Escape");
+  ASSERT_TRUE(Shows(p, 1, 1, "Tschüssi dann, bis die Tage..."));
+  EXPECT_TRUE(p.WaitFor([](const ShownScreen& s) { return s.CursorRow() == 1 && s.CursorColumn() == 31; }, 1s))
+      << "no cursor after the farewell";
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(p.WaitForExit(0ms)) << "the window did not keep the farewell";
+  p.Tap("space");
   EXPECT_EQ(p.WaitForExit(5s), 0) << p.ErrorOutput();
   EXPECT_EQ(p.ErrorOutput(), "");
 }
@@ -149,6 +157,19 @@ TEST(WindowProgram, ASoloGameWithCtrlAndAltAloneAndAHeldKeyThenTheWindowClosed) 
   ASSERT_TRUE(ShowsMenu(p));
   x.AskToClose(p.Window());
   EXPECT_EQ(p.WaitForExit(5s), 129) << "closing the window is a hang-up";
+}
+
+TEST(WindowProgram, ARunTimeErrorStaysOnScreenUntilTheWindowIsClosed) {
+  XDisplay x;
+  WindowProgram p(x, {"--window", "--mute"}, false);
+  ASSERT_TRUE(p.WaitForWindow()) << p.ErrorOutput();
+  ASSERT_TRUE(Shows(p, 1, 1, "Runtime error 2: file not found"));
+  EXPECT_NE(p.Shown().Text(1).find("astrion.hit"), std::string::npos) << p.Dump();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(p.WaitForExit(0ms)) << "the report went with the window";
+  x.AskToClose(p.Window());
+  EXPECT_EQ(p.WaitForExit(5s), 2);
+  EXPECT_NE(p.ErrorOutput().find("Runtime error 2"), std::string::npos) << p.ErrorOutput();
 }
 
 TEST(WindowProgram, SignalsEndItAsInTheTerminal) {

@@ -95,6 +95,7 @@ void WindowSession::Start(Keyboard& keyboard) {
 
 void WindowSession::Restore() {
   if (restored_ || !videoOpen_) return;
+  if (options_.holdLastScreen && !endedFromOutside_) HoldLastScreen();
   restored_ = true;
   signals_.reset();
   // Serial receivers may still count events; they no longer post any.
@@ -110,7 +111,33 @@ void WindowSession::Restore() {
 
 void WindowSession::CheckForEnd() {
   const int signal = endSignal_.exchange(0);
-  if (signal != 0) end_.EndProgram(128 + signal);
+  if (signal == 0) return;
+  endedFromOutside_ = true;
+  end_.EndProgram(128 + signal);
+}
+
+void WindowSession::HoldLastScreen() {
+  if (window_ == nullptr) return;
+  // Keys typed before the end do not end the hold.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  for (;;) {
+    Present();
+    if (endSignal_.load() != 0) return;
+    int timeoutMs = -1;
+    if (const auto flip = NextBlinkFlip()) timeoutMs = static_cast<int>((*flip - Now()).count() / 1000 + 1);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) continue;
+    switch (event.type) {
+      case SDL_QUIT: return;
+      case SDL_KEYDOWN: return;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        Handle(event);
+        break;
+      default: break;
+    }
+  }
 }
 
 void WindowSession::Pump() {

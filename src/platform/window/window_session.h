@@ -31,6 +31,9 @@ namespace astrion::window {
 struct WindowOptions {
   bool aspect = false;  // cells shown 9 x 20, about the VGA monitor's 4 : 3
   int scale = 0;        // the starting scale; 0: the largest that fits the desktop
+  // At an end of the program's own (not a closed window, not a signal) the
+  // last screen stays, as it stays in a terminal, until a key or the close.
+  bool holdLastScreen = false;
 };
 
 inline constexpr const char* kWindowTitle = "Astrion Vuvav 3O";
@@ -48,6 +51,7 @@ class WindowSession final : public FrontEnd {
   // The window, its first frame, and the lock states SDL knows into
   // `keyboard`'s flags byte, which the lock keys switch from then on.
   void Start(Keyboard& keyboard);
+  // Closes the window, after holding the last screen where the options say so.
   void Restore();
 
   Microseconds Now() override;
@@ -71,6 +75,7 @@ class WindowSession final : public FrontEnd {
 
  private:
   void Handle(const SDL_Event& event);
+  void HoldLastScreen();
   void Relayout();
   void Show(const vga::PixelRect& rect);
   void PostWakeEvent();
@@ -89,6 +94,7 @@ class WindowSession final : public FrontEnd {
   std::atomic<std::uint32_t> wakeEventType_{0};
   std::atomic<bool> wakePending_{false};
   std::atomic<int> endSignal_{0};
+  bool endedFromOutside_ = false;
   std::unique_ptr<WindowSignals> signals_;
   WindowKeys keys_;
 
