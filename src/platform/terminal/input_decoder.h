@@ -57,8 +57,8 @@ class InputDecoder {
   void Reset();
 
   bool kittyEvents_ = false;
-  Microseconds eventAt_{0};  // when the bytes being decoded arrived
   const std::array<char32_t, 128>* singleByte_ = nullptr;
+  Microseconds eventAt_{0};  // when the bytes being decoded arrived
   State state_ = State::kGround;
   Microseconds escapeAt_{0};
   // ESC before a key: Alt held in a legacy terminal. The key counts, its

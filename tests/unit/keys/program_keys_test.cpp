@@ -86,14 +86,18 @@ TEST_P(ProgramKeysTest, KeysOfAPauseAreNotCarriedPastIt) {
   EXPECT_TRUE(FirstFrame(Cp437("Version 1.04").View(), *menu)) << "F7 in the menu did not act";
 }
 
-// A key pressed during the title and let go after it acts on its release:
-// from the menu, which is shown first.
+// A key pressed during the title and let go after it acts on its release,
+// from the menu, which is shown first. A legacy terminal reports the press
+// alone, a key released at once: dropped with the pause.
 TEST_P(ProgramKeysTest, AKeyHeldPastAPauseActsOnItsRelease) {
-  if (!Kitty()) GTEST_SKIP() << "a legacy terminal reports no key held";
   Stroke(5500ms, scan::kF6, 0, 2000ms);  // released at 7.5 s
   Stroke(kMenuUp + kTypedOut, scan::kEsc);
   Stroke(kMenuUp + kTypedOut + 1000ms, scan::kEsc);
   EXPECT_EQ(Run(), 0);
+  if (!Kitty()) {
+    EXPECT_FALSE(FirstFrame(Cp437("Bodenkontrollstation").View()));
+    return;
+  }
   const auto menu = FirstFrame(Cp437("<F5> Hall of Fame").View());
   ASSERT_TRUE(menu);
   ASSERT_TRUE(FirstFrame(Cp437("Bodenkontrollstation").View(), *menu)) << "F6 did not act";

@@ -30,13 +30,19 @@ class FakeTerminal {
   explicit FakeTerminal(Kind kind) : FakeTerminal(AnswerOf(kind)) {}
   // Answers the program's questions with `answer`; `grantsResize`: acts on
   // the window operation that sets the size, as xterm does.
-  explicit FakeTerminal(std::string answer, int columns = 80, int rows = 25, bool grantsResize = false)
+  // `readNow` false: nothing is read before StartReading(), so that a test
+  // may fork while its process has no other thread.
+  explicit FakeTerminal(std::string answer, int columns = 80, int rows = 25, bool grantsResize = false,
+                        bool readNow = true)
       : answer_(std::move(answer)), grantsResize_(grantsResize) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
-    reader_ = std::thread([this] { Read(); });
+    if (readNow) StartReading();
+  }
+  void StartReading() {
+    if (!reader_.joinable()) reader_ = std::thread([this] { Read(); });
   }
   ~FakeTerminal() {
     stop_ = true;

@@ -268,6 +268,43 @@ TEST(RendererTest, FramesOfRandomEditsKeepTheTerminalExact) {
   }
 }
 
+// The same where the presenter blinks, with the phase flipping between
+// frames: blinking cells show their glyph or a blank, never SGR 5.
+TEST(RendererTest, FramesOfRandomEditsKeepTheTerminalExactWhileThePresenterBlinks) {
+  std::mt19937 random(1987);
+  const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  VideoMemory screen;
+  Renderer renderer(TerminalFacts{ColourMode::kAnsi16, true, false});
+  VtermScreen terminal;
+  Microseconds now{0};
+  for (int round = 0; round < 300; ++round) {
+    const int edits = pick(0, 6);
+    for (int e = 0; e < edits; ++e) {
+      screen.MoveCursor(pick(1, 80), pick(1, 25));
+      if (pick(0, 2) == 0) screen.SetTextColour(pick(0, 15) + (pick(0, 2) == 0 ? 128 : 0));
+      if (pick(0, 5) == 0) screen.SetBackground(pick(0, 7));
+      const int length = pick(1, 6);
+      for (int i = 0; i < length; ++i) screen.WriteChar(static_cast<std::uint8_t>(pick(0, 255)));
+    }
+    now += Microseconds{pick(0, 300'000)};
+    terminal.Feed(FrameOf(renderer, screen, now));
+    const bool visible = (now / kAttributeBlinkPhase) % 2 == 0;
+    for (int row = 1; row <= VideoMemory::kRows; ++row) {
+      for (int column = 1; column <= VideoMemory::kColumns; ++column) {
+        const Cell cell = screen.At(column, row);
+        const char32_t glyph = cell.Blinking() && !visible ? U' ' : kCp437Glyphs[cell.character];
+        ASSERT_EQ(terminal.Glyph(column, row), glyph) << column << "," << row << " round " << round;
+        const VTermScreenCell shown = terminal.CellAt(column, row);
+        ASSERT_EQ(VtermScreen::Index(shown.bg), kAnsiIndexOfCga[cell.Background()]) << column << "," << row;
+        ASSERT_EQ(shown.attrs.blink, 0u) << column << "," << row;
+        if (glyph != U' ') {
+          ASSERT_EQ(VtermScreen::Index(shown.fg), kAnsiIndexOfCga[cell.TextColour()]) << column << "," << row;
+        }
+      }
+    }
+  }
+}
+
 TEST(RendererTest, SmallTerminalShowsANoticeUntilEnlarged) {
   VideoMemory screen;
   screen.WriteText(std::string_view("Astrion"));

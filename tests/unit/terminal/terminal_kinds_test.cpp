@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_terminal.h"
@@ -181,20 +182,36 @@ TEST(TerminalKindsTest, KeysTypedWhileTheNoticeShowsAreDropped) {
   frontEnd.Start();
   ASSERT_TRUE(terminal.WaitForOutput("80 \xC3\x97 25"));
   Keyboard& keyboard = frontEnd.GetKeyboard();
+  // Polls, as the game's loops make them (a pause would drop the keys
+  // anyway), while something else wakes the program now and then (as a
+  // serial receiver does), so that a poll that finds nothing returns.
+  Clock& clock = frontEnd.GetClock();
+  const auto pollFor = [&keyboard, &clock](std::chrono::milliseconds time) {
+    std::vector<std::uint8_t> bytes;
+    const auto giveUp = std::chrono::steady_clock::now() + time;
+    std::thread waker([&] {
+      while (std::chrono::steady_clock::now() < giveUp + 20ms) {
+        std::this_thread::sleep_for(5ms);
+        clock.Wake();
+      }
+    });
+    while (std::chrono::steady_clock::now() < giveUp) {
+      const std::uint8_t byte = keyboard.ReadDataPort();
+      if (byte != 0 && (bytes.empty() || bytes.back() != byte)) bytes.push_back(byte);
+    }
+    waker.join();
+    return bytes;
+  };
   terminal.Type("\x1bx");  // ESC, then x
-  frontEnd.GetClock().Pause(80);
+  EXPECT_EQ(pollFor(80ms), std::vector<std::uint8_t>{}) << "no key byte at the port";
   EXPECT_FALSE(keyboard.KeystrokeWaiting());
-  EXPECT_EQ(keyboard.ReadDataPort(), 0) << "no key byte at the port";
 
   terminal.Resize(80, 25);
   ::raise(SIGWINCH);
-  frontEnd.GetClock().Pause(20);
+  pollFor(20ms);
   ASSERT_TRUE(terminal.WaitForOutput("Astrion"));
   terminal.Type("j");
-  // Not a pause: keys typed during one are not carried past it.
-  std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(keyboard.ReadDataPort(), 36);
-  EXPECT_EQ(keyboard.ReadDataPort(), 36 + 128);
+  EXPECT_EQ(pollFor(60ms), (std::vector<std::uint8_t>{36, 36 + 128}));
   ASSERT_TRUE(keyboard.KeystrokeWaiting());
   EXPECT_EQ(keyboard.TakeKeystroke().character, 'j');
 }
@@ -205,7 +222,7 @@ TEST(TerminalKindsTest, CtrlCAndCtrlBackslashEndTheProgramInKitty) {
   const struct {
     const char* key;
     int exitCode;
-  } cases[] = {{"\x1b[99;5u", 130}, {"\x1b[92;5u", 131}, {"\x1b[99;69u", 130} /* with Num Lock */};
+  } cases[] = {{"\x1b[99;5u", 130}, {"\x1b[92;5u", 131}, {"\x1b[99;69u", 130} /* with Caps Lock */};
   for (const auto& c : cases) {
     FakeTerminal terminal(kKittyAnswer);
     VideoMemory screen;
@@ -236,7 +253,9 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
   } cases[] = {{"kitty", kKittyAnswer, "\x1b[122;5u"}, {"legacy", kAttributesOnly, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeTerminal terminal(c.answer);
+    // Forked before the terminal's reader thread starts: a child of a process
+    // with other threads may find their locks (the allocator's) held for ever.
+    FakeTerminal terminal(c.answer, 80, 25, false, false);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -249,6 +268,7 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
       frontEnd.Restore();
       ::_exit(key.character == 'q' ? 0 : 1);
     }
+    terminal.StartReading();
     const bool kitty = c.ctrlZ != nullptr;
     ASSERT_TRUE(terminal.WaitForOutput("Sektor 3"));
     terminal.Forget();

@@ -64,5 +64,27 @@ TEST(TerminalProbeTest, ModeReportTellsWhetherSynchronizedUpdatesWork) {
   }
 }
 
+TEST(TerminalProbeTest, VersionAnswerNamesTheTerminal) {
+  const struct {
+    const char* name;
+    std::string_view answer;
+    std::string version;
+    std::string input;
+  } cases[] = {
+      {"kitty", "\x1b[?0u\x1b[?2026;2$y\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c", "kitty(0.26.5)", ""},
+      {"tmux", "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c", "tmux 3.3a", ""},
+      {"no answer", "\x1b[?1;2c", "", ""},
+      {"after the attributes it is input", "\x1b[?1;2c\x1bP>|late\x1b\\", "", "\x1bP>|late\x1b\\"},
+      {"another device string is input", "\x1bPq#0\x1b\\\x1b[?1;2c", "", "\x1bPq#0\x1b\\"},
+  };
+  for (const auto& c : cases) {
+    TerminalProbe probe;
+    probe.Feed({reinterpret_cast<const std::uint8_t*>(c.answer.data()), c.answer.size()});
+    EXPECT_TRUE(probe.Finished()) << c.name;
+    EXPECT_EQ(probe.Version(), c.version) << c.name;
+    EXPECT_EQ(probe.TakeInput(), c.input) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace astrion
