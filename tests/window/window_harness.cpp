@@ -35,7 +35,9 @@ WindowProgram::WindowProgram(XDisplay& x, std::vector<std::string> arguments, bo
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
     ::dup2(error, STDERR_FILENO);
-    // The software paths, as on a machine without a graphics card.
+    // Software throughout, as on a machine without a graphics card: the
+    // window draws into its own surface, and should SDL pass that through a
+    // renderer, it is SDL's software renderer.
     ::setenv("SDL_RENDER_DRIVER", "software", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<char*> raw;
