@@ -9,6 +9,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -243,6 +244,29 @@ TEST(TerminalKindsTest, CtrlCAndCtrlBackslashEndTheProgramInKitty) {
   }
 }
 
+// Waits for the child to stop (`untraced`) or end, a few seconds at most; on
+// timeout it is killed, and its state kept for the failure message.
+bool WaitForChild(pid_t child, int& status, bool untraced, std::string& state) {
+  const auto giveUp = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < giveUp) {
+    const pid_t got = ::waitpid(child, &status, untraced ? WUNTRACED | WNOHANG : WNOHANG);
+    if (got == child) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(child) + "/status").c_str(), "r");
+  if (file != nullptr) {
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+      const std::string text = line;
+      if (text.rfind("State", 0) == 0 || text.rfind("Sig", 0) == 0 || text.rfind("ShdPnd", 0) == 0) state += text;
+    }
+    std::fclose(file);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return false;
+}
+
 // Ctrl+Z: the terminal's modes and kitty's flags given back, then stopped;
 // on continuing, raw mode, the flags and the whole screen again.
 TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
@@ -259,6 +283,11 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // A process group of its own, whose parent is in another one of the
+      // session, as a shell's job: the group of a session's leader (as under
+      // a test runner that detaches its tests) is orphaned, and the system
+      // discards every stop signal sent to it.
+      ::setpgid(0, 0);
       VideoMemory screen;
       screen.WriteText(std::string_view("Sektor 3"));
       EndChain end;
@@ -278,7 +307,8 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
       ::kill(child, SIGTSTP);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    std::string state;
+    ASSERT_TRUE(WaitForChild(child, status, true, state)) << state << terminal.Output();
     ASSERT_TRUE(WIFSTOPPED(status));
     EXPECT_TRUE(Canonical(terminal.Slave()));
     ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
@@ -290,7 +320,7 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
     EXPECT_EQ(terminal.Output().find("\x1b[>27u") != std::string::npos, kitty);
     EXPECT_FALSE(Canonical(terminal.Slave()));
     terminal.Type(kitty ? "\x1b[113u\x1b[113;1:3u" : "q");
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WaitForChild(child, status, false, state)) << state << terminal.Output();
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
