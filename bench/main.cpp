@@ -5,7 +5,9 @@
 #include <string>
 
 #include "terminal_figures.h"
+#ifdef ASTRION_WINDOW_FIGURES
 #include "window_figures.h"
+#endif
 
 int main(int argc, char** argv) {
   const std::string section = argc > 1 ? argv[1] : "all";
@@ -17,6 +19,10 @@ int main(int argc, char** argv) {
   if (section == "pauses" || section == "all") astrion::bench::MeasurePauses();
   if (section == "keys" || section == "all") astrion::bench::MeasureKeys(options);
   if (section == "idle" || section == "all") astrion::bench::MeasureIdleWaits(options);
+#ifdef ASTRION_WINDOW_FIGURES
   if (section == "window" || section == "all") astrion::bench::MeasureWindow(options);
+#else
+  if (section == "window") std::puts("window figures: built only with the tests (ASTRION_TESTS)");
+#endif
   return 0;
 }
