@@ -1,12 +1,15 @@
 // The benchmark: measures the game's figures on this machine and prints each
-// with its goal. Usage: astrion_bench [terminal|blink|link|peer|race|frames|pauses|keys|idle|all]
-// (default all).
+// with its goal. Usage:
+// astrion_bench [terminal|blink|link|peer|race|frames|pauses|keys|idle|window|all] (default all).
 // The exit status is 1 when a figure missed its goal.
 #include <cstdio>
 #include <string>
 
 #include "figures.h"
 #include "terminal_figures.h"
+#ifdef ASTRION_WINDOW_FIGURES
+#include "window_figures.h"
+#endif
 
 int main(int argc, char** argv) {
   const std::string section = argc > 1 ? argv[1] : "all";
@@ -20,6 +23,11 @@ int main(int argc, char** argv) {
   if (section == "pauses" || section == "all") astrion::bench::MeasurePauses();
   if (section == "keys" || section == "all") astrion::bench::MeasureKeys(options);
   if (section == "idle" || section == "all") astrion::bench::MeasureIdleWaits(options);
+#ifdef ASTRION_WINDOW_FIGURES
+  if (section == "window" || section == "all") astrion::bench::MeasureWindow(options);
+#else
+  if (section == "window") std::puts("window figures: built only with the tests (ASTRION_TESTS)");
+#endif
   const int missed = astrion::bench::MissedFigures();
   if (missed > 0) {
     std::printf("%d figure%s missed %s goal\n", missed, missed == 1 ? "" : "s", missed == 1 ? "its" : "their");

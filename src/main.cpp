@@ -1,13 +1,15 @@
 // The program's entry point: reads the options that choose how the machine is
-// provided, builds the host's platform around the terminal and runs the game
-// on it until it ends.
+// provided, builds the host's platform around the terminal or a window and
+// runs the game on it until it ends.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <exception>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "flow/program.h"
@@ -23,67 +25,92 @@
 #include "platform/platform.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/video_memory.h"
+#include "platform/window/window_front_end.h"
 
 namespace astrion {
 
-// Exit status when the program fails in a way it has no report for (EX_SOFTWARE).
-constexpr int kInternalErrorExitStatus = 70;
+// Exit status when a window was asked for and none can be opened (EX_UNAVAILABLE).
+constexpr int kNoWindowExitStatus = 69;
 
 // Without a terminal on both sides nobody could see the screen or play.
 constexpr std::string_view kNeedsTerminalLine =
-    "astrion: needs a terminal of at least 80 x 25 characters on standard input and output";
+    "astrion: needs a terminal of at least 80 x 25 characters on standard input and output "
+    "(or --window)";
 
 namespace {
 
-int Play(const CommandLine& options) {
+// Runs the game on `frontEnd` (a terminal's or a window's) to its end.
+template <typename FrontEnd>
+int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChain& end,
+           const CommandLine& options) {
   HostFileSystem files{"."};
-  // Opens the sound device in the background while the terminal starts.
-  SdlSpeaker speaker(options.mute);
   HostCalendar calendar;
   HostRandom random;
-  VideoMemory screen;
-  EndChain end;
-  TerminalFrontEnd terminal(screen, end);
-  files.SetEndCheck([&terminal] { terminal.CheckForEnd(); });
+  files.SetEndCheck([&frontEnd] { frontEnd.CheckForEnd(); });
   const std::unique_ptr<HostSerialPorts> serial =
-      HostSerialPorts::Create(options.comOptions, terminal.GetClock());
+      HostSerialPorts::Create(options.comOptions, frontEnd.GetClock());
 
-  ProgramEnd result;
-  bool failed = false;
-  try {
-    terminal.Start();
-    Platform platform{screen,   terminal.GetKeyboard(), speaker, terminal.GetClock(), calendar,
-                      random,   files,                  *serial, end};
-    result = RunProgram(platform);
-  } catch (const ProgramEnd& ended) {
-    result = ended;
-  } catch (const std::exception& failure) {
-    failed = true;
-    result = {kInternalErrorExitStatus, std::string("astrion: ") + failure.what()};
-  } catch (...) {
-    failed = true;
-    result = {kInternalErrorExitStatus, "astrion: internal error"};
-  }
-  if (failed) {
-    // The run did not end through EndProgram: its end procedures (closing the
-    // ports, the lock states) are still due.
-    try {
-      end.RunEndProcedures();
-    } catch (...) {
-    }
-  }
+  Platform platform{screen,   frontEnd.GetKeyboard(), speaker, frontEnd.GetClock(), calendar,
+                    random,   files,                  *serial, end};
+  const RunOutcome outcome = RunProgramToItsEnd(platform, [&frontEnd] { frontEnd.Start(); });
+  const ProgramEnd& result = outcome.end;
+  const bool failed = outcome.failed;
   // After a signal or an error the prompt goes below the screen, not into it.
-  terminal.Restore(failed || result.exitCode != 0);
+  frontEnd.Restore(failed || result.exitCode != 0);
   // Also gives stderr back, which is quiet while the sound device opens.
   speaker.Close();
   // A run-time error's line is on the screen already, which stays in the
-  // terminal: where stderr is that terminal, once is enough.
-  const bool lineOnScreen = !failed && SameTerminal(STDERR_FILENO, STDOUT_FILENO);
+  // terminal: where stderr is that terminal, once is enough. A window's
+  // screen is gone once it closes.
+  const bool lineOnScreen = std::is_same_v<FrontEnd, TerminalFrontEnd> && !failed &&
+                            SameTerminal(STDERR_FILENO, STDOUT_FILENO);
   if (!result.errorLine.empty() && !lineOnScreen) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
   std::error_code noFolder;
   const std::string hint = EndHint(result, std::filesystem::current_path(noFolder), PlayerDataFolder());
   if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
   return result.exitCode;
+}
+
+}  // namespace
+
+// A window where it was asked for, or where the program has no terminal
+// (started from a desktop's menu) but a display.
+bool WantsWindow(const CommandLine& options) {
+  switch (options.frontEnd) {
+    case CommandLine::FrontEnd::kWindow: return true;
+    case CommandLine::FrontEnd::kTerminal: return false;
+    case CommandLine::FrontEnd::kChosen: break;
+  }
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+  return !terminal && (set("DISPLAY") || set("WAYLAND_DISPLAY"));
+}
+
+namespace {
+
+int Play(const CommandLine& options, bool window) {
+  VideoMemory screen;
+  EndChain end;
+  if (window) {
+    window::WindowFrontEnd frontEnd(screen, end, window::WindowOptions{options.aspect, 0, true});
+    try {
+      // Before the sound device opens in the background: SDL is set up by
+      // one thread at a time.
+      frontEnd.OpenVideo();
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "astrion: %s\n", failure.what());
+      return kNoWindowExitStatus;
+    }
+    SdlSpeaker speaker(options.mute);
+    return PlayOn(frontEnd, speaker, screen, end, options);
+  }
+  // Opens the sound device in the background while the terminal starts.
+  SdlSpeaker speaker(options.mute);
+  TerminalFrontEnd terminal(screen, end);
+  return PlayOn(terminal, speaker, screen, end, options);
 }
 
 }  // namespace
@@ -109,13 +136,14 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
-  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+  const bool window = astrion::WantsWindow(options);
+  if (!window && (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0)) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(astrion::kNeedsTerminalLine.size()),
                  astrion::kNeedsTerminalLine.data());
     return astrion::kUsageExitStatus;
   }
   try {
-    return astrion::Play(options);
+    return astrion::Play(options, window);
   } catch (const std::exception& failure) {
     // Before the terminal was taken over: nothing to restore.
     std::fprintf(stderr, "astrion: %s\n", failure.what());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "program_screens.h"
@@ -65,6 +66,9 @@ Outcome RunWith(bool inputTerminal, bool outputTerminal) {
     ::dup2(outputTerminal ? slave : outPipe[1], STDOUT_FILENO);
     ::dup2(errPipe[1], STDERR_FILENO);
     for (int fd : {master, slave, outPipe[0], outPipe[1], errPipe[0], errPipe[1], devNull}) ::close(fd);
+    // No display either: with one, the window would serve.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
     const char* argv[] = {ASTRION_BINARY, "--mute", nullptr};
     ::execv(argv[0], const_cast<char* const*>(argv));
     ::_exit(127);

@@ -74,6 +74,18 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       result.mute = true;
       continue;
     }
+    if (word == "--aspect") {
+      result.aspect = true;
+      continue;
+    }
+    if (word == "--window" || word == "--terminal") {
+      const auto named = word == "--window" ? CommandLine::FrontEnd::kWindow : CommandLine::FrontEnd::kTerminal;
+      if (result.frontEnd != CommandLine::FrontEnd::kChosen && result.frontEnd != named) {
+        return Error("--window and --terminal exclude each other");
+      }
+      result.frontEnd = named;
+      continue;
+    }
     // "--comN DEVICE" or "--comN=DEVICE".
     std::string_view device;
     bool hasDevice = false;
@@ -84,7 +96,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     }
     const int number = ComNumber(word);
     if (number == 0) {
-      if (hasDevice && (word == "--mute" || word == "--help" || word == "--version")) {
+      if (hasDevice && (word == "--mute" || word == "--help" || word == "--version" || word == "--window" ||
+                        word == "--terminal" || word == "--aspect")) {
         return Error(std::string(word) + " takes no value");
       }
       if (!word.starts_with('-')) return Error("unexpected argument '" + std::string(word) + "'");
@@ -116,11 +129,16 @@ std::string UsageText(std::string_view dataFolder) {
          "                    a device path      /dev/ttyUSB0, /dev/ttyS0, a pty\n"
          "                    tcp:HOST:PORT      connect to a peer\n"
          "                    listen:[ADDR:]PORT wait for one peer (ADDR: all)\n"
+         "  --window        play in a window of its own (the default when started\n"
+         "                  from a desktop, without a terminal)\n"
+         "  --terminal      play in this terminal\n"
+         "  --aspect        in the window, stretch the picture to the 4:3 of a\n"
+         "                  VGA monitor\n"
          "  --mute          no sound\n"
          "  -h, --help      show this help and leave\n"
          "  -V, --version   show the version and leave\n"
          "\n"
-         "The game needs a terminal of at least 80 x 25 characters.\n"
+         "The game needs a terminal of at least 80 x 25 characters, or --window.\n"
          "\n"
          "Main menu:\n"
          "  F1 solo game   F2, F3 two players   F4 your name   F5 hall of fame\n"
@@ -132,9 +150,9 @@ std::string UsageText(std::string_view dataFolder) {
          "  Ctrl or Enter       query the buoy\n"
          "  Alt or Tab          set or clear a marker\n"
          "  ESC                 leave the game, a screen, or the program\n"
-         "Keys act when released. Ctrl or Alt alone is seen only by terminals that\n"
-         "speak the kitty keyboard protocol: in every terminal Enter stands in for\n"
-         "Ctrl and Tab for Alt.\n"
+         "Keys act when released. Ctrl or Alt alone is seen in the window and by\n"
+         "terminals that speak the kitty keyboard protocol; Enter stands in for Ctrl\n"
+         "and Tab for Alt everywhere. F11 switches the window to full screen.\n"
          "\n"
          "Hall of fame: astrion.hit in the folder the game is started in. The\n"
          "astrion command starts it in " + folder + ",\n"

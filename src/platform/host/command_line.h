@@ -21,6 +21,12 @@ struct CommandLine {
   // Index 1..4 is COM1..COM4; an empty string is a port not named.
   std::array<std::string, 5> comOptions;
   bool mute = false;
+  // Which front end shows the game: chosen by where the program was started
+  // (a terminal, or a desktop without one), or named by --window/--terminal.
+  enum class FrontEnd { kChosen, kWindow, kTerminal };
+  FrontEnd frontEnd = FrontEnd::kChosen;
+  // The window's cells shown 9 x 20, about the 4 : 3 of a VGA monitor.
+  bool aspect = false;
   // One line, without its newline, when action is kError.
   std::string error;
 };

@@ -58,9 +58,6 @@ EMSCRIPTEN_KEEPALIVE int astrion_glyph_row(int character, int row) {
 namespace astrion {
 namespace {
 
-// Exit status when the program fails in a way it has no report for (EX_SOFTWARE).
-constexpr int kInternalErrorExitStatus = 70;
-
 ProgramEnd Play() {
   VideoMemory screen;
   EndChain end;
@@ -77,26 +74,8 @@ ProgramEnd Play() {
   files.ProvideOnce("astrion.hit", kStartingHallOfFame);
   astrion_attach_front_end(&frontEnd);
 
-  ProgramEnd result;
-  bool failed = false;
-  try {
-    Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};
-    result = RunProgram(platform);
-  } catch (const ProgramEnd& ended) {
-    result = ended;
-  } catch (const std::exception& failure) {
-    failed = true;
-    result = {kInternalErrorExitStatus, std::string("astrion: ") + failure.what()};
-  } catch (...) {
-    failed = true;
-    result = {kInternalErrorExitStatus, "astrion: internal error"};
-  }
-  if (failed) {
-    try {
-      end.RunEndProcedures();
-    } catch (...) {
-    }
-  }
+  Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};
+  const ProgramEnd result = RunProgramToItsEnd(platform, [] {}).end;
   speaker.StopTone();
   // The last screen stays on the page.
   frontEnd.Present();

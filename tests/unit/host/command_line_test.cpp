@@ -28,6 +28,16 @@ TEST(CommandLine, ValidOptionsFillTheirPorts) {
   EXPECT_EQ(line.comOptions[4], "listen:7011");
 }
 
+TEST(CommandLine, TheFrontEndIsChosenUnlessNamed) {
+  EXPECT_EQ(Parse({}).frontEnd, CommandLine::FrontEnd::kChosen);
+  EXPECT_FALSE(Parse({}).aspect);
+  const CommandLine window = Parse({"--window", "--aspect", "--window"});
+  ASSERT_EQ(window.action, CommandLine::Action::kRun) << window.error;
+  EXPECT_EQ(window.frontEnd, CommandLine::FrontEnd::kWindow);
+  EXPECT_TRUE(window.aspect);
+  EXPECT_EQ(Parse({"--terminal"}).frontEnd, CommandLine::FrontEnd::kTerminal);
+}
+
 TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(Parse({"--help", "--bogus"}).action, CommandLine::Action::kHelp);
   EXPECT_EQ(Parse({"--mute", "--version"}).action, CommandLine::Action::kVersion);
@@ -52,6 +62,9 @@ TEST(CommandLine, WrongOptionsGiveOneLineNamingTheFault) {
       {{"--com1="}, "empty"},
       {{"--com1", "/dev/ttyS0", "--com1", "/dev/ttyS1"}, "twice"},
       {{"--mute=yes"}, "takes no value"},
+      {{"--window=yes"}, "takes no value"},
+      {{"--window", "--terminal"}, "exclude each other"},
+      {{"--terminal", "--window"}, "exclude each other"},
       {{"--com2", "tcp:7010"}, "HOST:PORT"},
       {{"--com2", "tcp::7010"}, "host"},
       {{"--com2", "tcp:host:"}, "port number is missing"},
@@ -85,7 +98,7 @@ TEST(CommandLine, PortBoundsAndBracketedHostsAreAccepted) {
 TEST(CommandLine, HelpNamesTheOptionsAndTheStandInKeys) {
   const std::string usage = UsageText("/home/anna/.local/share/astrion");
   for (std::string_view needle : {"--com1 DEVICE", "--com4", "tcp:HOST:PORT", "listen:[ADDR:]PORT",
-                                  "--mute", "-h, --help", "-V, --version", "PgUp", "Space",
+                                  "--mute", "-h, --help", "-V, --version", "--window", "--terminal", "--aspect", "F11", "PgUp", "Space",
                                   "Enter stands in for", "Tab for Alt", "ESC", "80 x 25", "F1 solo game",
                                   "F5 hall of fame", "F7 credits", "astrion.hit",
                                   "/home/anna/.local/share/astrion"}) {

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "terminal_figures.h"
+
+namespace astrion::bench {
+
+// The window front end at scale 2 on a private X server.
+void MeasureWindow(const Options& options);
+
+}  // namespace astrion::bench
