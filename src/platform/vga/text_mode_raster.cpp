@@ -4,6 +4,20 @@
 
 namespace astrion::vga {
 
+bool CursorOnScreen(const VideoMemory& screen) {
+  return screen.CursorColumn() >= 1 && screen.CursorColumn() <= VideoMemory::kColumns &&
+         screen.CursorRow() >= 1 && screen.CursorRow() <= VideoMemory::kRows;
+}
+
+bool AnyCellBlinks(const VideoMemory& screen) {
+  for (int row = 1; row <= VideoMemory::kRows; ++row) {
+    for (int column = 1; column <= VideoMemory::kColumns; ++column) {
+      if (screen.At(column, row).Blinking()) return true;
+    }
+  }
+  return false;
+}
+
 CellLook LookOf(const VideoMemory& screen, int column, int row, BlinkPhases phases) {
   const Cell cell = screen.At(column, row);
   const bool textHidden = cell.Blinking() && !phases.blinkingTextShown;

@@ -42,6 +42,11 @@ struct CellLook {
   friend constexpr bool operator==(const CellLook&, const CellLook&) = default;
 };
 
+// What makes a picture change with the phases alone: the cursor in one of
+// the screen's cells, and cells that blink.
+bool CursorOnScreen(const VideoMemory& screen);
+bool AnyCellBlinks(const VideoMemory& screen);
+
 // How the cell at 1-based `column`, `row` looks in `phases`.
 CellLook LookOf(const VideoMemory& screen, int column, int row, BlinkPhases phases);
 

@@ -23,20 +23,6 @@ vga::TextModeRaster::Palette CanvasPalette() {
   return palette;
 }
 
-bool CursorOnScreen(const VideoMemory& screen) {
-  return screen.CursorColumn() >= 1 && screen.CursorColumn() <= VideoMemory::kColumns && screen.CursorRow() >= 1 &&
-         screen.CursorRow() <= VideoMemory::kRows;
-}
-
-bool AnyBlinking(const VideoMemory& screen) {
-  for (int row = 1; row <= VideoMemory::kRows; ++row) {
-    for (int column = 1; column <= VideoMemory::kColumns; ++column) {
-      if (screen.At(column, row).Blinking()) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 WebScreen::WebScreen(const VideoMemory& screen, double startMs)
@@ -62,7 +48,7 @@ void WebScreen::Present(double nowMs) {
 }
 
 double WebScreen::NextChangeMs(double nowMs) const {
-  if (!CursorOnScreen(screen_) && !AnyBlinking(screen_)) return std::numeric_limits<double>::infinity();
+  if (!vga::CursorOnScreen(screen_) && !vga::AnyCellBlinks(screen_)) return std::numeric_limits<double>::infinity();
   return startMs_ + static_cast<double>(vga::NextPhaseChange(Elapsed(nowMs)).count()) / 1000.0;
 }
 

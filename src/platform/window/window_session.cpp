@@ -24,20 +24,6 @@ int DesktopScale(bool aspect) {
   return FittingScale(usable.w, usable.h - kDesktopMarginHeight, aspect);
 }
 
-bool CursorOnScreen(const VideoMemory& screen) {
-  return screen.CursorColumn() >= 1 && screen.CursorColumn() <= VideoMemory::kColumns &&
-         screen.CursorRow() >= 1 && screen.CursorRow() <= VideoMemory::kRows;
-}
-
-bool AnyCellBlinks(const VideoMemory& screen) {
-  for (int row = 1; row <= VideoMemory::kRows; ++row) {
-    for (int column = 1; column <= VideoMemory::kColumns; ++column) {
-      if (screen.At(column, row).Blinking()) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 WindowSession::WindowSession(VideoMemory& screen, EndChain& end, HostInput& input, WindowOptions options)
@@ -210,9 +196,9 @@ std::optional<Microseconds> WindowSession::NextBlinkFlip() {
   if (window_ == nullptr) return std::nullopt;
   const vga::Microseconds elapsed = Elapsed();
   std::optional<vga::Microseconds> flip;
-  if (CursorOnScreen(screen_)) {
+  if (vga::CursorOnScreen(screen_)) {
     flip = vga::NextPhaseChange(elapsed);
-  } else if (AnyCellBlinks(screen_)) {
+  } else if (vga::AnyCellBlinks(screen_)) {
     flip = (elapsed / vga::kTextBlinkHalfPeriod + 1) * vga::kTextBlinkHalfPeriod;
   }
   if (!flip) return std::nullopt;
