@@ -21,10 +21,12 @@ bool HostWaits::WaitForInput(const std::function<bool(InputQueues&)>& readyLocke
 
 bool HostWaits::WaitForWake(const std::function<bool()>& ready, std::optional<Microseconds> deadline) {
   for (;;) {
+    // Read before the checks: an event after this point (a signal or a key
+    // that arrives while they run) ends the sleep at once instead of waiting
+    // for the next one.
+    const std::uint64_t seen = input_.Events();
     frontEnd_.CheckForEnd();
     frontEnd_.Present();
-    // Read before the test: an event between the two ends the sleep at once.
-    const std::uint64_t seen = input_.Events();
     if (ready()) {
       waitEndedReady_ = true;
       return true;
