@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/host/host_clock.h"
@@ -22,15 +23,21 @@ class FakeFrontEnd final : public FrontEnd {
   explicit FakeFrontEnd(HostInput& input) : input_(input) {}
 
   Microseconds Now() override { return now; }
-  void Present() override { log += 'P'; }
-  void CheckForEnd() override {}
+  void Present() override {
+    log += 'P';
+    if (onPresent) onPresent();
+  }
+  void CheckForEnd() override {
+    if (onCheckForEnd) onCheckForEnd();
+  }
   std::optional<Microseconds> NextBlinkFlip() override {
     if (blinkFlip && *blinkFlip <= now) blinkFlip.reset();  // shown; no more flips
     return blinkFlip;
   }
   void Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) override {
     log += 'S';
-    ASSERT_EQ(seen, input_.Events());
+    // As a real front end: something happened since `seen`, no sleep.
+    if (seen != input_.Events()) return;
     if (!happenings.empty()) {
       happenings.front()();
       happenings.pop_front();
@@ -44,6 +51,8 @@ class FakeFrontEnd final : public FrontEnd {
   Microseconds now{0};
   std::optional<Microseconds> blinkFlip;
   std::deque<std::function<void()>> happenings;
+  std::function<void()> onPresent;
+  std::function<void()> onCheckForEnd;
   std::string log;
 
  private:
@@ -69,6 +78,21 @@ TEST_F(HostFixture, AWaitPresentsBeforeItSleepsAndAgainAfterEachEvent) {
   EXPECT_TRUE(clock.WaitFor([&] { return ready; }, 1s));
   EXPECT_EQ(front.log, "PSPSP");
   EXPECT_EQ(front.now, 3ms);
+}
+
+// A signal that arrives while the wait is still looking (here: during its
+// frame) is found by the next look, not slept past until some later event.
+TEST_F(HostFixture, AnEndAskedForWhileTheWaitLooksIsNotSleptPast) {
+  bool endAsked = false;
+  front.onPresent = [&] {
+    if (endAsked) return;
+    endAsked = true;
+    input.Wake();
+  };
+  front.onCheckForEnd = [&] {
+    if (endAsked) throw std::runtime_error("ended");
+  };
+  EXPECT_THROW(clock.WaitFor([] { return false; }, kWaitForever), std::runtime_error);
 }
 
 TEST_F(HostFixture, APauseSleepsToItsDeadlineAndEndsEarlyOnlyForTheBlink) {
