@@ -20,6 +20,8 @@
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_random.h"
 #include "platform/host/host_serial_ports.h"
+#include "platform/host/room_check.h"
+#include "platform/host/room_code.h"
 #include "platform/host/sdl_speaker.h"
 #include "platform/host/standard_descriptors.h"
 #include "platform/platform.h"
@@ -48,7 +50,7 @@ int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChai
   HostRandom random;
   files.SetEndCheck([&frontEnd] { frontEnd.CheckForEnd(); });
   const std::unique_ptr<HostSerialPorts> serial =
-      HostSerialPorts::Create(options.comOptions, frontEnd.GetClock());
+      HostSerialPorts::Create(options.comOptions, frontEnd.GetClock(), options.brokers);
 
   Platform platform{screen,   frontEnd.GetKeyboard(), speaker, frontEnd.GetClock(), calendar,
                     random,   files,                  *serial, end};
@@ -133,8 +135,17 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kVersion:
       std::fwrite(astrion::kVersionText.data(), 1, astrion::kVersionText.size(), stdout);
       return 0;
+    case CommandLine::Action::kNewRoom: {
+      const std::string text = astrion::NewRoomText(astrion::RoomCodeText(astrion::FreshRoomSecret()));
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
     case CommandLine::Action::kRun:
       break;
+  }
+  if (const std::string problem = astrion::CheckRoomPorts(options); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return astrion::kRoomUnavailableExitStatus;
   }
   const bool window = astrion::WantsWindow(options);
   if (!window && (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0)) {

@@ -19,16 +19,17 @@ inline constexpr int kMaxComPorts = 4;
 
 // What one --comN value names.
 struct PortOption {
-  enum class Kind { kDevice, kConnect, kListen };
+  enum class Kind { kDevice, kConnect, kListen, kRoom };
   Kind kind = Kind::kDevice;
   std::string path;  // kDevice
   std::string host;  // kConnect, kListen (empty: every interface); without brackets
   std::string port;  // kConnect, kListen
+  std::string code;  // kRoom: the code as given
 
   bool operator==(const PortOption&) const = default;
 };
 
-// "tcp:HOST:PORT", "listen:[ADDR:]PORT" or a device path. An IPv6 address
+// "tcp:HOST:PORT", "listen:[ADDR:]PORT", "room:CODE" or a device path. An IPv6 address
 // goes in brackets ("tcp:[::1]:5000"). The syntax is checked beforehand; a
 // value that does not fit is taken as a device path.
 PortOption ParsePortOption(std::string_view value);
@@ -44,8 +45,9 @@ class HostSerialPorts final : public SerialPorts {
  public:
   // comOptions[1..4]: the --comN values ("" = not given). With none given, the
   // host's serial devices are detected. Nothing is opened or bound here.
+  // `brokers`: the --broker URLs that rooms use (none: the defaults).
   static std::unique_ptr<HostSerialPorts> Create(const std::array<std::string, 5>& comOptions,
-                                                 Clock& clock);
+                                                 Clock& clock, const std::vector<std::string>& brokers = {});
 
   int Count() override;
   ByteTransport* Port(int number) override;
