@@ -129,6 +129,11 @@ TEST(TwoPlayersInARoom, AWholeGameThroughTheBrokerWhichSeesNoCodeNameOrLayout) {
   Terminal server(Options().Kind(TerminalKind::kKitty).Arguments(RoomArguments(code, broker)));
   const std::vector<int> table = HallOfFameMoves(server.Folder() / "astrion.hit");
   ASSERT_NO_FATAL_FAILURE(Connect(client, server));
+  {
+    Terminal third(Options().Arguments(RoomArguments(code, broker)));
+    EXPECT_EQ(third.WaitForExit(10s), 69);
+    EXPECT_NE(third.ErrorOutput().find("the room is full"), std::string::npos) << third.ErrorOutput();
+  }
 
   const auto planes = PlaneLines(ServerStream(listener, code));
   ASSERT_EQ(planes.size(), 10u) << "the layout, opened with the code";
