@@ -54,7 +54,7 @@ bool HasUart(const std::string& path) {
 std::unique_ptr<ByteTransport> MakeTransport(const PortOption& option, const std::vector<std::string>& brokers) {
   switch (option.kind) {
     case PortOption::Kind::kRoom:
-      if (const auto secret = ParseRoomCode(option.code)) return std::make_unique<RoomTransport>(*secret, brokers);
+      if (const auto secret = ParseRoomCode(option.path)) return std::make_unique<RoomTransport>(*secret, brokers);
       break;
     case PortOption::Kind::kConnect:
       return std::make_unique<TcpTransport>(TcpTransport::Role::kConnect, option.host, option.port);
@@ -73,8 +73,7 @@ PortOption ParsePortOption(std::string_view value) {
   option.path = std::string(value);
   if (value.starts_with(kRoomPrefix)) {
     option.kind = PortOption::Kind::kRoom;
-    option.path.clear();
-    option.code = std::string(value.substr(kRoomPrefix.size()));
+    option.path = std::string(value.substr(kRoomPrefix.size()));
     return option;
   }
   const bool connect = value.starts_with(kConnectPrefix);

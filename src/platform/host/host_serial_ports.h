@@ -21,10 +21,9 @@ inline constexpr int kMaxComPorts = 4;
 struct PortOption {
   enum class Kind { kDevice, kConnect, kListen, kRoom };
   Kind kind = Kind::kDevice;
-  std::string path;  // kDevice
+  std::string path;  // kDevice; kRoom: the code as given
   std::string host;  // kConnect, kListen (empty: every interface); without brackets
   std::string port;  // kConnect, kListen
-  std::string code;  // kRoom: the code as given
 
   bool operator==(const PortOption&) const = default;
 };
