@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 #include <thread>
 
 #include "cube_search.h"
 #include "hall_of_fame_file.h"
+#include "hostile_broker.h"
 #include "local_broker.h"
 #include "platform/host/room_code.h"
 #include "program_screens.h"
@@ -19,12 +21,17 @@ std::vector<std::string> RoomArguments(const std::string& code, const LocalBroke
   return {"--mute", "--com1", "room:" + code, "--broker", broker.Url()};
 }
 
-// Both at the menu with a name; the client answers first, the server after.
-void Connect(Terminal& client, Terminal& server) {
+// Both at the menu with a name; the client answers first, the server after,
+// unless `serverFirst`.
+void Connect(Terminal& client, Terminal& server, bool serverFirst = false) {
   ASSERT_TRUE(WaitForMenu(client, kFirstMenu));
   ASSERT_TRUE(WaitForMenu(server, kFirstMenu));
-  ASSERT_TRUE(EnterName(client, "Klara"));
-  ASSERT_TRUE(EnterName(server, "Sven"));
+  if (client.Text(20, 49, 7) != "[Klara]") {
+    ASSERT_TRUE(EnterName(client, "Klara"));
+  }
+  if (server.Text(20, 49, 6) != "[Sven]") {
+    ASSERT_TRUE(EnterName(server, "Sven"));
+  }
   const auto answer = [](Terminal& t, const char* role) {
     t.Tap(Key::kF2);
     ASSERT_TRUE(WaitForText(t, 1, 1, "Ist dieser Rechner der Server (J/N)? "));
@@ -32,9 +39,16 @@ void Connect(Terminal& client, Terminal& server) {
     ASSERT_TRUE(WaitForText(t, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "));
     t.Type("1");
   };
-  answer(client, "n");
-  ASSERT_TRUE(WaitForText(client, 1, 1, "Suche Verbindung!"));
-  answer(server, "j");
+  if (serverFirst) {
+    answer(server, "j");
+    ASSERT_TRUE(WaitForText(server, 1, 1, "Suche Verbindung!"));
+    server.WaitFor([] { return false; }, 1s);
+    answer(client, "n");
+  } else {
+    answer(client, "n");
+    ASSERT_TRUE(WaitForText(client, 1, 1, "Suche Verbindung!"));
+    answer(server, "j");
+  }
   ASSERT_TRUE(WaitForText(server, 1, 1, "Verbindung steht!"));
   ASSERT_TRUE(WaitForText(client, 2, 1, "server "));
   ASSERT_TRUE(WaitForText(server, 12, 1, "Ebene 9: OK!", 15s));
@@ -44,15 +58,22 @@ void Connect(Terminal& client, Terminal& server) {
   EXPECT_EQ(client.Text(22, 1, 16), "Sven ist am Zug!");
 }
 
-// The server's stream, opened with the code: the one that begins with its role.
-std::string ServerStream(const BrokerListener& listener, const std::string& code, RoomStreams* all = nullptr) {
-  RoomStreams opened = OpenRoomStreams(const_cast<BrokerListener&>(listener).Messages(), code);
+// The server's streams, opened with the code: those that begin with its role.
+std::vector<std::string> ServerStreams(const std::vector<Carried>& carried, const std::string& code,
+                                       RoomStreams* all = nullptr) {
+  RoomStreams opened = OpenRoomStreams(carried, code);
   if (all != nullptr) *all = opened;
+  std::vector<std::string> found;
   for (const auto& [key, bytes] : opened.streams) {
     const std::string text(bytes.begin(), bytes.end());
-    if (text.starts_with("server\n")) return text;
+    if (text.starts_with("server\n")) found.push_back(text);
   }
-  return {};
+  return found;
+}
+
+std::string ServerStream(BrokerListener& listener, const std::string& code, RoomStreams* all = nullptr) {
+  const auto found = ServerStreams(listener.Messages(), code, all);
+  return found.empty() ? std::string() : found.front();
 }
 
 // The ten plane lines of the server's layout in its stream.
@@ -208,6 +229,69 @@ TEST(TwoPlayersInARoom, TheBrokerStoppedForTwentySecondsMidGameLosesNothing) {
   ServerStream(listener, code, &streams);
   EXPECT_FALSE(streams.copiesDiffer) << "a chunk sent again held other bytes";
   EXPECT_EQ(streams.streams.size(), 2u) << "one session each way";
+}
+
+// Two games through a broker that drops, doubles, holds back, damages and
+// replays (the first game's messages too): the games see exactly what the
+// peer did, and the second game's set-up works with the server first.
+TEST(TwoPlayersInARoom, AHostileBrokerGetsNothingToTheGameThatThePeerDidNotSend) {
+  HostileBroker broker;
+  const std::string code = RoomCodeText(FreshRoomSecret());
+  const std::vector<std::string> arguments = {"--mute", "--com1", "room:" + code, "--broker", broker.Url()};
+  Terminal client(Options().Arguments(arguments));
+  Terminal server(Options().Kind(TerminalKind::kKitty).Arguments(arguments));
+  ASSERT_NO_FATAL_FAILURE(Connect(client, server));
+  int result = 0;
+  ASSERT_TRUE(Probe(server, {0, 0, 0}, &result));
+  ASSERT_TRUE(WaitForText(client, 20, 40, "Sven (Suchzüge): 1 ", 15s));
+  for (Terminal* t : {&client, &server}) {
+    t->Tap(Key::kEsc);
+    ASSERT_TRUE(WaitForText(*t, 1, 17, kHallOfFameTitle));
+    t->Tap(Key::kEsc);
+    ASSERT_TRUE(WaitForMenu(*t));
+  }
+  const std::vector<std::string> firstGame = ServerStreams(broker.Published(), code);
+  ASSERT_EQ(firstGame.size(), 1u);
+
+  ASSERT_NO_FATAL_FAILURE(Connect(client, server, true));
+  std::vector<std::string> planes;
+  for (const std::string& stream : ServerStreams(broker.Published(), code)) {
+    if (stream != firstGame.front()) planes = PlaneLines(stream);
+  }
+  ASSERT_EQ(planes.size(), 10u);
+  const std::vector<CellAt> ships = ShipsIn(planes, true);
+  const std::vector<CellAt> empty = ShipsIn(planes, false);
+  CellAt serverCursor{0, 0, 0}, clientCursor{0, 0, 0};
+  // Server misses, client misses, server finds a ship: each figure crosses.
+  ASSERT_TRUE(MoveTo(server, serverCursor, empty.front(), true));
+  ASSERT_TRUE(Probe(server, serverCursor, &result));
+  ASSERT_TRUE(WaitForText(client, 22, 1, "Du bist dran!", 15s));
+  ASSERT_TRUE(MoveTo(client, clientCursor, empty.back(), true));
+  ASSERT_TRUE(Probe(client, clientCursor, &result));
+  ASSERT_TRUE(WaitForText(server, 22, 1, "Du bist dran!", 15s));
+  EXPECT_EQ(server.Text(20, 40, 20), "Klara (Suchzüge): 1 ");
+  ASSERT_TRUE(MoveTo(server, serverCursor, ships.front(), true));
+  ASSERT_TRUE(Probe(server, serverCursor, &result));
+  EXPECT_EQ(result, CubeSearch::kFoundShip);
+  ASSERT_TRUE(WaitForText(client, 20, 1, "Sven (Raumschiffe): 1", 15s));
+  ASSERT_TRUE(WaitForText(client, 20, 40, "Sven (Suchzüge): 2 ", 15s));
+  EXPECT_EQ(client.Text(22, 1, 16), "Sven ist am Zug!");
+  EXPECT_EQ(client.Text(20, 1, 21), "Sven (Raumschiffe): 1");
+
+  const HostileBroker::Mischief done = broker.Done();
+  EXPECT_GT(done.dropped, 0);
+  EXPECT_GT(done.doubled, 0);
+  EXPECT_GT(done.held, 0);
+  EXPECT_GT(done.flipped, 0);
+  EXPECT_GT(done.replayed, 0);
+  for (Terminal* t : {&client, &server}) {
+    t->Tap(Key::kEsc);
+    ASSERT_TRUE(WaitForText(*t, 1, 17, kHallOfFameTitle));
+    t->Tap(Key::kEsc);
+    ASSERT_TRUE(WaitForMenu(*t));
+    t->Tap(Key::kEsc);
+    EXPECT_EQ(t->WaitForExit(5s), 0);
+  }
 }
 
 TEST(Rooms, ABrokerThatCannotBeReachedIsSaidBeforeTheScreen) {
