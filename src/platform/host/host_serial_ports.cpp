@@ -128,6 +128,11 @@ std::vector<std::string> DetectSerialDevices() {
 
 std::unique_ptr<HostSerialPorts> HostSerialPorts::Create(
     const std::array<std::string, 5>& comOptions, Clock& /*clock*/, const std::vector<std::string>& brokers) {
+  return Create(comOptions, brokers);
+}
+
+std::unique_ptr<HostSerialPorts> HostSerialPorts::Create(const std::array<std::string, 5>& comOptions,
+                                                         const std::vector<std::string>& brokers) {
   auto ports = std::unique_ptr<HostSerialPorts>(new HostSerialPorts());
   const bool named = std::any_of(comOptions.begin() + 1, comOptions.end(),
                                  [](const std::string& value) { return !value.empty(); });
@@ -142,6 +147,17 @@ std::unique_ptr<HostSerialPorts> HostSerialPorts::Create(
     }
   }
   return ports;
+}
+
+std::string HostSerialPorts::ListenAtStart(const std::array<std::string, 5>& comOptions) {
+  for (std::size_t n = 1; n <= kMaxComPorts; ++n) {
+    auto* tcp = dynamic_cast<TcpTransport*>(ports_[n].get());
+    if (tcp == nullptr) continue;
+    if (const std::string problem = tcp->ListenNow(); !problem.empty()) {
+      return "--com" + std::to_string(n) + " " + comOptions[n] + ": the port cannot be listened on (" + problem + ")";
+    }
+  }
+  return {};
 }
 
 int HostSerialPorts::Count() {

@@ -17,6 +17,10 @@ namespace astrion {
 
 inline constexpr int kMaxComPorts = 4;
 
+// Exit status when a listening port cannot be had at start (EX_TEMPFAIL of
+// sysexits.h: another program holds it, most often).
+inline constexpr int kListenFailedExitStatus = 75;
+
 // What one --comN value names.
 struct PortOption {
   enum class Kind { kDevice, kConnect, kListen, kRoom };
@@ -47,6 +51,15 @@ class HostSerialPorts final : public SerialPorts {
   // `brokers`: the --broker URLs that rooms use (none: the defaults).
   static std::unique_ptr<HostSerialPorts> Create(const std::array<std::string, 5>& comOptions,
                                                  Clock& clock, const std::vector<std::string>& brokers = {});
+
+  // The same, before a clock exists: Create does not use it.
+  static std::unique_ptr<HostSerialPorts> Create(const std::array<std::string, 5>& comOptions,
+                                                 const std::vector<std::string>& brokers);
+
+  // Binds every listening port now, so that a port another program holds is
+  // known at start. Empty when all are bound, else one line naming the
+  // first that is not ("--com1 listen:7010: ...").
+  std::string ListenAtStart(const std::array<std::string, 5>& comOptions);
 
   int Count() override;
   ByteTransport* Port(int number) override;
