@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <stdexcept>
@@ -50,13 +51,29 @@ std::uint64_t Number(const std::uint8_t* at) {
 }  // namespace
 
 LocalBroker::LocalBroker() {
+  port_ = FreeLoopbackPort();
+  Prepare();
+}
+
+LocalBroker::LocalBroker(std::string netns, std::string address)
+    : netns_(std::move(netns)), address_(std::move(address)), port_(1883) {
+  Prepare();
+}
+
+void LocalBroker::Prepare() {
   char name[] = "/tmp/astrion-broker-XXXXXX";
   if (::mkdtemp(name) == nullptr) throw std::runtime_error("no temporary folder");
   folder_ = name;
-  port_ = FreeLoopbackPort();
-  std::ofstream(folder_ / "mosquitto.conf") << "listener " << port_ << " 127.0.0.1\n"
+  std::ofstream(folder_ / "mosquitto.conf") << "listener " << port_ << " " << address_ << "\n"
                                             << "allow_anonymous true\npersistence false\nlog_dest none\n";
   if (!Start()) throw std::runtime_error("mosquitto did not start");
+}
+
+bool LocalBroker::Accepting() const {
+  if (netns_.empty()) return Accepts(port_);
+  const std::string probe = "ip netns exec " + netns_ + " bash -c 'exec 3<>/dev/tcp/" + address_ + "/" +
+                            std::to_string(port_) + "' 2>/dev/null";
+  return std::system(probe.c_str()) == 0;
 }
 
 LocalBroker::~LocalBroker() {
@@ -69,11 +86,16 @@ bool LocalBroker::Start() {
   pid_ = ::fork();
   if (pid_ == 0) {
     const std::string config = (folder_ / "mosquitto.conf").string();
-    ::execl("/usr/sbin/mosquitto", "mosquitto", "-c", config.c_str(), static_cast<char*>(nullptr));
+    if (netns_.empty()) {
+      ::execl("/usr/sbin/mosquitto", "mosquitto", "-c", config.c_str(), static_cast<char*>(nullptr));
+    } else {
+      ::execl("/usr/sbin/ip", "ip", "netns", "exec", netns_.c_str(), "/usr/sbin/mosquitto", "-c", config.c_str(),
+              static_cast<char*>(nullptr));
+    }
     ::_exit(127);
   }
   for (int i = 0; i < 200; ++i) {
-    if (Accepts(port_)) return true;
+    if (Accepting()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@ namespace astrion::e2e {
 
 class LocalBroker {
  public:
-  LocalBroker();  // on a free port
+  LocalBroker();  // on a free port of 127.0.0.1
+  // In network namespace `netns`, on address:1883.
+  LocalBroker(std::string netns, std::string address);
   ~LocalBroker();
   LocalBroker(const LocalBroker&) = delete;
   LocalBroker& operator=(const LocalBroker&) = delete;
@@ -27,9 +30,14 @@ class LocalBroker {
   // Again on the same port; true once it takes connections.
   bool Start();
   int Port() const { return port_; }
-  std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+  std::string Url() const { return "mqtt://" + address_ + ":" + std::to_string(port_); }
 
  private:
+  void Prepare();
+  bool Accepting() const;
+
+  std::string netns_;
+  std::string address_ = "127.0.0.1";
   std::filesystem::path folder_;
   int port_ = 0;
   pid_t pid_ = -1;

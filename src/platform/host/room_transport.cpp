@@ -289,6 +289,13 @@ void RoomTransport::Serve() {
       }
     }
   }
+  // The last frames (a bye when the program ends in a game) still go out.
+  PublishOutbox();
+  if (client_ != nullptr && connected_) {
+    mosquitto_loop_write(client_, 1);
+    mosquitto_disconnect(client_);
+    mosquitto_loop_write(client_, 1);
+  }
 }
 
 void RoomTransport::Connect() {
