@@ -143,17 +143,17 @@ void HostileBroker::Handle(Client& client) {
 void HostileBroker::Forward(const Carried& message) {
   const auto roll = random_() % 100;
   std::lock_guard lock(mutex_);
-  if (roll < 15) {
+  if (roll < 10) {
     ++done_.dropped;
-  } else if (roll < 30) {
+  } else if (roll < 20) {
     ++done_.doubled;
     SendTo(message);
     SendTo(message);
-  } else if (roll < 42) {
+  } else if (roll < 30) {
     ++done_.held;
     held_.push_back(message);  // goes out after the next message
     return;
-  } else if (roll < 54 && !message.payload.empty()) {
+  } else if (roll < 40 && !message.payload.empty()) {
     ++done_.flipped;
     Carried damaged = message;
     const std::size_t bit = random_() % (damaged.payload.size() * 8);

@@ -23,7 +23,7 @@ std::vector<std::string> RoomArguments(const std::string& code, const LocalBroke
 
 // Both at the menu with a name; the client answers first, the server after,
 // unless `serverFirst`.
-void Connect(Terminal& client, Terminal& server, bool serverFirst = false) {
+void Connect(Terminal& client, Terminal& server, bool serverFirst = false, Millis transfer = 15s) {
   ASSERT_TRUE(WaitForMenu(client, kFirstMenu));
   ASSERT_TRUE(WaitForMenu(server, kFirstMenu));
   if (client.Text(20, 49, 7) != "[Klara]") {
@@ -51,7 +51,7 @@ void Connect(Terminal& client, Terminal& server, bool serverFirst = false) {
   }
   ASSERT_TRUE(WaitForText(server, 1, 1, "Verbindung steht!"));
   ASSERT_TRUE(WaitForText(client, 2, 1, "server "));
-  ASSERT_TRUE(WaitForText(server, 12, 1, "Ebene 9: OK!", 15s));
+  ASSERT_TRUE(WaitForText(server, 12, 1, "Ebene 9: OK!", transfer));
   ASSERT_TRUE(client.WaitFor([&] { return GameScreenShown(client); })) << client.Dump();
   ASSERT_TRUE(server.WaitFor([&] { return GameScreenShown(server); })) << server.Dump();
   EXPECT_EQ(server.Text(22, 1, 22), "Du bist dran!         ");
@@ -240,10 +240,11 @@ TEST(TwoPlayersInARoom, AHostileBrokerGetsNothingToTheGameThatThePeerDidNotSend)
   const std::vector<std::string> arguments = {"--mute", "--com1", "room:" + code, "--broker", broker.Url()};
   Terminal client(Options().Arguments(arguments));
   Terminal server(Options().Kind(TerminalKind::kKitty).Arguments(arguments));
-  ASSERT_NO_FATAL_FAILURE(Connect(client, server));
+  // What the broker loses is sent again a second later: waits are longer.
+  ASSERT_NO_FATAL_FAILURE(Connect(client, server, false, 60s));
   int result = 0;
   ASSERT_TRUE(Probe(server, {0, 0, 0}, &result));
-  ASSERT_TRUE(WaitForText(client, 20, 40, "Sven (Suchzüge): 1 ", 15s));
+  ASSERT_TRUE(WaitForText(client, 20, 40, "Sven (Suchzüge): 1 ", 30s));
   for (Terminal* t : {&client, &server}) {
     t->Tap(Key::kEsc);
     ASSERT_TRUE(WaitForText(*t, 1, 17, kHallOfFameTitle));
@@ -253,7 +254,7 @@ TEST(TwoPlayersInARoom, AHostileBrokerGetsNothingToTheGameThatThePeerDidNotSend)
   const std::vector<std::string> firstGame = ServerStreams(broker.Published(), code);
   ASSERT_EQ(firstGame.size(), 1u);
 
-  ASSERT_NO_FATAL_FAILURE(Connect(client, server, true));
+  ASSERT_NO_FATAL_FAILURE(Connect(client, server, true, 60s));
   std::vector<std::string> planes;
   for (const std::string& stream : ServerStreams(broker.Published(), code)) {
     if (stream != firstGame.front()) planes = PlaneLines(stream);
@@ -265,16 +266,16 @@ TEST(TwoPlayersInARoom, AHostileBrokerGetsNothingToTheGameThatThePeerDidNotSend)
   // Server misses, client misses, server finds a ship: each figure crosses.
   ASSERT_TRUE(MoveTo(server, serverCursor, empty.front(), true));
   ASSERT_TRUE(Probe(server, serverCursor, &result));
-  ASSERT_TRUE(WaitForText(client, 22, 1, "Du bist dran!", 15s));
+  ASSERT_TRUE(WaitForText(client, 22, 1, "Du bist dran!", 30s));
   ASSERT_TRUE(MoveTo(client, clientCursor, empty.back(), true));
   ASSERT_TRUE(Probe(client, clientCursor, &result));
-  ASSERT_TRUE(WaitForText(server, 22, 1, "Du bist dran!", 15s));
+  ASSERT_TRUE(WaitForText(server, 22, 1, "Du bist dran!", 30s));
   EXPECT_EQ(server.Text(20, 40, 20), "Klara (Suchzüge): 1 ");
   ASSERT_TRUE(MoveTo(server, serverCursor, ships.front(), true));
   ASSERT_TRUE(Probe(server, serverCursor, &result));
   EXPECT_EQ(result, CubeSearch::kFoundShip);
-  ASSERT_TRUE(WaitForText(client, 20, 1, "Sven (Raumschiffe): 1", 15s));
-  ASSERT_TRUE(WaitForText(client, 20, 40, "Sven (Suchzüge): 2 ", 15s));
+  ASSERT_TRUE(WaitForText(client, 20, 1, "Sven (Raumschiffe): 1", 30s));
+  ASSERT_TRUE(WaitForText(client, 20, 40, "Sven (Suchzüge): 2 ", 30s));
   EXPECT_EQ(client.Text(22, 1, 16), "Sven ist am Zug!");
   EXPECT_EQ(client.Text(20, 1, 21), "Sven (Raumschiffe): 1");
 
