@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "platform/host/room_code.h"
-#include "platform/host/room_transport.h"
+#include "platform/host/broker_address.h"
 
 namespace astrion {
 

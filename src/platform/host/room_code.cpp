@@ -1,9 +1,5 @@
 #include "platform/host/room_code.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
-#include <stdexcept>
 
 namespace astrion {
 
@@ -36,18 +32,6 @@ std::optional<RoomSecret> ParseRoomCode(std::string_view typed) {
     if (!found) return std::nullopt;
   }
   if (!rest.empty()) return std::nullopt;
-  return secret;
-}
-
-RoomSecret FreshRoomSecret() {
-  RoomSecret secret{};
-  std::size_t filled = 0;
-  while (filled < secret.size()) {
-    const ssize_t got = ::getrandom(secret.data() + filled, secret.size() - filled, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw std::runtime_error("the system's random source is not available");
-    filled += static_cast<std::size_t>(got);
-  }
   return secret;
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/broker_address.h"
 #include "platform/host/room_code.h"
 #include "platform/host/room_link.h"
 #include "platform/host/wake_event.h"
@@ -24,24 +25,6 @@ struct mosquitto;
 struct mosquitto_message;
 
 namespace astrion {
-
-struct BrokerAddress {
-  bool tls = false;
-  std::string host;
-  int port = 0;
-  std::string url;  // as given, for messages
-};
-
-// "mqtt://HOST[:PORT]" (1883) or "mqtts://HOST[:PORT]" (8883); an IPv6
-// address in brackets.
-std::optional<BrokerAddress> ParseBrokerUrl(std::string_view url);
-
-// Well-known public brokers that offer TLS, tried in this order.
-inline constexpr std::string_view kDefaultBrokers[] = {
-    "mqtts://broker.hivemq.com:8883",
-    "mqtts://broker.emqx.io:8883",
-    "mqtts://test.mosquitto.org:8886",
-};
 
 class RoomTransport final : public ByteTransport {
  public:
