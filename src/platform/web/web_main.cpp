@@ -16,7 +16,7 @@
 #include "platform/vga/vga_font.h"
 #include "platform/video_memory.h"
 #include "platform/web/page_bridge.h"
-#include "platform/web/starting_hall_of_fame.h"
+#include "platform/web/hall_of_fame_check.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_keyboard.h"
@@ -71,7 +71,7 @@ ProgramEnd Play() {
   HostRandom random;
   WebFileSystem files;
   WebSerialPorts serial;
-  files.ProvideOnce("astrion.hit", kStartingHallOfFame);
+  ProvideLoadableHallOfFame(files);
   astrion_attach_front_end(&frontEnd);
 
   Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};

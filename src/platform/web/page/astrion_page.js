@@ -292,28 +292,97 @@ Module.astrionPage = (function () {
   const kHallOfFame = 'astrion.hit';
   const note = document.getElementById('note');
 
-  document.getElementById('download').addEventListener('click', function (event) {
-    event.target.blur();
-    const text = readStored('file:' + kHallOfFame);
+  function offerDownload(text, fileName) {
     if (text === null) return;
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([textToBytes(text)], { type: 'application/octet-stream' }));
-    link.download = kHallOfFame;
+    link.download = fileName;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+  }
+
+  document.getElementById('download').addEventListener('click', function (event) {
+    event.target.blur();
+    offerDownload(readStored('file:' + kHallOfFame), kHallOfFame);
   });
+
+  // An upload is held to the game's own loader (compiled into the page)
+  // before it replaces the stored table: a file the game would refuse never
+  // gets in, and the table that works stays.
+  const kLargestTable = 64 * 1024;
+  const kTampered = -1;
+
+  function refusalReason(verdict) {
+    if (verdict === kTampered) return 'ihre Prüfsumme passt nicht zu den Einträgen';
+    if (verdict === 106) return 'eine Zeile für Züge, Fortschritt oder Summe ist keine Zahl';
+    return 'das Spiel würde mit Fehler ' + verdict + ' enden';
+  }
+
+  function checkTable(bytes) {
+    if (bytes.length > kLargestTable) return 'sie ist größer als jede gültige Bestenliste';
+    const at = Module._malloc(Math.max(1, bytes.length));
+    if (!at) return 'sie passt nicht in den Speicher der Seite';
+    try {
+      HEAPU8.set(bytes, at);
+      const verdict = Module._astrion_check_hall_of_fame(at, bytes.length);
+      return verdict === 0 ? null : refusalReason(verdict);
+    } finally {
+      Module._free(at);
+    }
+  }
+  page.checkTable = checkTable;
 
   document.getElementById('upload').addEventListener('change', function (event) {
     const file = event.target.files && event.target.files[0];
     event.target.blur();
     if (!file) return;
+    const refuse = function (reason) {
+      note.textContent = 'Bestenliste abgelehnt: ' + reason + '. Die bisherige bleibt.';
+    };
+    event.target.value = '';
+    // A huge file is not read only to be refused.
+    if (file.size > kLargestTable) {
+      refuse('sie ist größer als jede gültige Bestenliste');
+      return;
+    }
     file.arrayBuffer().then(function (buffer) {
-      const stored = writeStored('file:' + kHallOfFame, bytesToText(new Uint8Array(buffer)));
-      note.textContent = stored ? 'Bestenliste übernommen; sie gilt ab dem nächsten Start.' : 'Die Bestenliste passt nicht in den Speicher der Seite.';
-      event.target.value = '';
+      const bytes = new Uint8Array(buffer);
+      const refused = checkTable(bytes);
+      if (refused) {
+        refuse(refused);
+        return;
+      }
+      const stored = writeStored('file:' + kHallOfFame, bytesToText(bytes));
+      note.textContent = stored ? 'Bestenliste übernommen; sie gilt ab dem nächsten Start.'
+                                : 'Die Bestenliste passt nicht in den Speicher der Seite.';
     });
+  });
+
+  document.getElementById('reset').addEventListener('click', function (event) {
+    event.target.blur();
+    if (!window.confirm('Die gespeicherte Bestenliste durch die mitgelieferte ersetzen?')) return;
+    const shipped = HEAPU8.subarray(Module._astrion_shipped_hall_of_fame(),
+                                    Module._astrion_shipped_hall_of_fame() + Module._astrion_shipped_hall_of_fame_size());
+    note.textContent = writeStored('file:' + kHallOfFame, bytesToText(shipped))
+      ? 'Die mitgelieferte Bestenliste gilt wieder.' : 'Die Bestenliste passt nicht in den Speicher der Seite.';
+  });
+
+  // A stored table the game would refuse is kept aside, not lost: the player
+  // can download it, and the shipped one is used meanwhile.
+  const asideButton = document.getElementById('aside');
+  page.setAsideStoredFile = function (name, verdict) {
+    const text = readStored('file:' + name);
+    if (text !== null) writeStored('aside:' + name, text);
+    note.textContent = 'Die gespeicherte Bestenliste wurde beiseitegelegt, weil ' + refusalReason(verdict) +
+                       '; es gilt die mitgelieferte.';
+    asideButton.hidden = false;
+  };
+  asideButton.hidden = readStored('aside:' + kHallOfFame) === null;
+  asideButton.addEventListener('click', function (event) {
+    event.target.blur();
+    offerDownload(readStored('aside:' + kHallOfFame), 'astrion-beiseite.hit');
   });
 
   // --- The end ----------------------------------------------------------------
