@@ -37,19 +37,6 @@ Module.astrionPage = (function () {
   context.fillStyle = '#000';
   context.fillRect(0, 0, kWidth, kHeight);
 
-  // Integer scale only: every VGA pixel a sharp square of device pixels.
-  function fitCanvas() {
-    const bar = document.getElementById('bar');
-    const ratio = window.devicePixelRatio || 1;
-    const freeWidth = window.innerWidth * ratio;
-    const freeHeight = (window.innerHeight - (bar ? bar.offsetHeight + 16 : 0)) * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(freeWidth / kWidth, freeHeight / kHeight)));
-    canvas.style.width = (kWidth * scale) / ratio + 'px';
-    canvas.style.height = (kHeight * scale) / ratio + 'px';
-  }
-  window.addEventListener('resize', fitCanvas);
-  fitCanvas();
-
   // --- The game's turn and the page's ---------------------------------------
 
   let keyUpAt = null;
@@ -125,6 +112,7 @@ Module.astrionPage = (function () {
     }
     page.lastFrameAt = now;
     ++page.frames;
+    if (page.onScreenChange) page.onScreenChange();
   };
 
   // --- Keyboard ---------------------------------------------------------------
@@ -139,32 +127,88 @@ Module.astrionPage = (function () {
     return chars[0].codePointAt(0);
   }
 
+  // Keys a soft keyboard sends without a place on the keyboard (no code).
+  const kCodeOfKey = { Enter: 'Enter', Backspace: 'Backspace' };
+
+  // One key event into the game, from a real key or a key of the page's own.
+  page.sendKey = function (code, kind, text) {
+    if (!page.session) return;
+    Module.ccall('astrion_key', null, ['number', 'string', 'number', 'number'],
+                 [page.session, code, kind, kind === kEventRelease ? 0 : text]);
+    wake();
+  };
+  page.kEventPress = kEventPress;
+  page.kEventRepeat = kEventRepeat;
+  page.kEventRelease = kEventRelease;
+
+  // The field whose input a system keyboard types into (the name entry).
+  const typing = document.getElementById('typing');
+
   function onKey(event) {
+    startSound();
     if (page.ended || kBrowserKeys.has(event.code)) return;
-    if (event.target instanceof HTMLInputElement || event.target instanceof HTMLButtonElement) {
+    // A soft keyboard's keys carry no code; what they type arrives as input.
+    const code = event.code || kCodeOfKey[event.key] || '';
+    if (!code || event.key === 'Unidentified' || event.isComposing) return;
+    if (event.code && page.onPhysicalKey) page.onPhysicalKey();
+    if (event.target !== typing && (event.target instanceof HTMLInputElement || event.target instanceof HTMLButtonElement)) {
       if (event.code !== 'Escape') event.target.blur();
     }
     // The game's keys are the game's: no reload on F5, no scrolling on Space,
     // no menu on Alt, no focus change on Tab.
     event.preventDefault();
-    startSound();
-    if (!page.session) return;
     let kind = kEventPress;
     if (event.type === 'keyup') kind = kEventRelease;
     else if (event.repeat) kind = kEventRepeat;
     if (kind === kEventRelease) keyUpAt = event.timeStamp;
-    Module.ccall('astrion_key', null, ['number', 'string', 'number', 'number'],
-                 [page.session, event.code, kind, kind === kEventRelease ? 0 : typedText(event)]);
-    wake();
+    page.sendKey(code, kind, typedText(event));
+    // Enter ends the name, and with it the system keyboard.
+    if (event.target === typing && code === 'Enter' && kind === kEventRelease) typing.blur();
   }
   window.addEventListener('keydown', onKey, true);
   window.addEventListener('keyup', onKey, true);
-  // Keys held while the page loses the keyboard are never released there.
-  window.addEventListener('blur', function () {
+
+  // The keys a character is typed with, for text from a system keyboard: its
+  // key where a German keyboard has it, else any key that types no text of
+  // its own; the character goes with it.
+  const kCodeOfCharacter = { ' ': 'Space', 'ü': 'BracketLeft', 'Ü': 'BracketLeft', 'ö': 'Semicolon', 'Ö': 'Semicolon',
+                             'ä': 'Quote', 'Ä': 'Quote', 'ß': 'Minus' };
+  function codeOfCharacter(character) {
+    if (kCodeOfCharacter[character]) return kCodeOfCharacter[character];
+    if (/^[a-z]$/i.test(character)) return 'Key' + character.toUpperCase();
+    if (/^[0-9]$/.test(character)) return 'Digit' + character;
+    return 'Backquote';
+  }
+  typing.addEventListener('input', function () {
+    for (const character of Array.from(typing.value)) {
+      const code = codeOfCharacter(character);
+      page.sendKey(code, kEventPress, character.codePointAt(0));
+      page.sendKey(code, kEventRelease, 0);
+    }
+    typing.value = '';
+  });
+  page.openTyping = function () {
+    typing.value = '';
+    typing.focus({ preventScroll: true });
+  };
+
+  // Keys held while the page loses the keyboard, or is hidden (another app,
+  // a locked screen), are never released there.
+  function releaseHeldKeys() {
+    if (page.onReleaseAll) page.onReleaseAll();
     if (!page.session) return;
     Module.ccall('astrion_release_held_keys', null, ['number'], [page.session]);
     wake();
+  }
+  window.addEventListener('blur', releaseHeldKeys);
+  window.addEventListener('pagehide', releaseHeldKeys);
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden) releaseHeldKeys();
   });
+  // Sound may start with any gesture the browser counts.
+  for (const type of ['pointerdown', 'pointerup', 'click', 'touchend']) {
+    window.addEventListener(type, function () { startSound(); }, true);
+  }
 
   // --- Speaker ----------------------------------------------------------------
 
@@ -177,11 +221,22 @@ Module.astrionPage = (function () {
   let hertzNow = 0;
   let muted = readStored('mute') === '1';
 
+  // The audio output sleeps through silences (an oscillator running at zero
+  // volume costs the audio thread as much as a tone): suspended after this
+  // long without a tone, resumed for the next.
+  const kSilenceBeforeSleepMs = 1000;
+  let sleeping = false;
+  let waking = null;
+  let sleepTimer = 0;
+  // The tone changes while the output wakes up, replayed once it runs, so
+  // that their rhythm holds.
+  let changesWhileWaking = [];
+
   function scheduleTone(hertz, atMs) {
     if (!audio) return;
     let at = atMs / 1000 + audioOffset;
     // The audio clock stands still while the page is hidden or the output
-    // stalls: then the two clocks are matched afresh.
+    // stalls or sleeps: then the two clocks are matched afresh.
     if (at < audio.currentTime || at > audio.currentTime + 4 * kToneLeadSeconds) {
       audioOffset = audio.currentTime - atMs / 1000 + kToneLeadSeconds;
       at = audio.currentTime + kToneLeadSeconds;
@@ -190,10 +245,37 @@ Module.astrionPage = (function () {
     gain.gain.setValueAtTime(hertz > 0 ? kVolume : 0, at);
   }
 
+  function sleepInSilence() {
+    clearTimeout(sleepTimer);
+    if (!audio || hertzNow !== 0) return;
+    sleepTimer = setTimeout(function () {
+      if (hertzNow !== 0 || waking || audio.state !== 'running') return;
+      sleeping = true;
+      audio.suspend();
+    }, kSilenceBeforeSleepMs);
+  }
+
+  function wakeForTone(hertz, atMs) {
+    changesWhileWaking.push([atMs, hertz]);
+    if (waking) return;
+    waking = audio.resume().then(function () {
+      sleeping = false;
+      waking = null;
+      const changes = changesWhileWaking;
+      changesWhileWaking = [];
+      // The first change now, the others as far after it as they came.
+      audioOffset = audio.currentTime - changes[0][0] / 1000 + kToneLeadSeconds;
+      for (const change of changes) scheduleTone(change[1], change[0]);
+      sleepInSilence();
+    });
+  }
+
   // Browsers allow sound only after a gesture: the first key starts it.
   function startSound() {
     if (audio) {
-      if (audio.state === 'suspended') audio.resume();
+      if (audio.state === 'suspended' && !sleeping) {
+        audio.resume().then(sleepInSilence);
+      }
       return;
     }
     const AudioContextType = window.AudioContext || window.webkitAudioContext;
@@ -210,12 +292,22 @@ Module.astrionPage = (function () {
     audioOffset = audio.currentTime - performance.now() / 1000 + kToneLeadSeconds;
     page.audio = { context: audio, oscillator: oscillator, gain: gain, master: master };
     scheduleTone(hertzNow, performance.now());
+    if (audio.state === 'suspended') audio.resume().then(sleepInSilence);
+    else sleepInSilence();
   }
 
   page.setTone = function (hertz, atMs) {
     page.tones.push([atMs, hertz]);
     hertzNow = hertz;
+    if (!audio) return;
+    if (sleeping || waking) {
+      if (!waking && hertz === 0) return;
+      wakeForTone(hertz, atMs);
+      return;
+    }
     scheduleTone(hertz, atMs);
+    if (hertz === 0) sleepInSilence();
+    else clearTimeout(sleepTimer);
   };
 
   const muteButton = document.getElementById('mute');
@@ -395,7 +487,10 @@ Module.astrionPage = (function () {
     const again = document.getElementById('again');
     again.href = window.location.pathname + window.location.search;
     again.hidden = false;
-    if (audio) gain.gain.setValueAtTime(0, audio.currentTime);
+    if (audio && !sleeping) {
+      gain.gain.setValueAtTime(0, audio.currentTime);
+      sleepInSilence();
+    }
   };
 
   window.astrionPage = page;
