@@ -1,7 +1,7 @@
 // The screen in any window: all 80 x 25 cells always in sight, at the
 // largest whole-number scale that fits (every VGA pixel a sharp square of
-// device pixels) or, where none fits (a phone, a short window), the largest
-// smooth one; the touch keys below it in portrait, beside it in landscape.
+// device pixels) or, where not even one CSS pixel a VGA pixel fits (a phone,
+// a short window), the largest smooth one; the touch keys below it in portrait, beside it in landscape.
 (function () {
   'use strict';
 
@@ -30,8 +30,10 @@
     let freeHeight = height;
     if (touch && landscape) freeWidth -= kKeysBesideMin + kGap;
     else if (touch) freeHeight -= kKeysBelowMin + kGap;
+    // In device pixels; whole ones once a VGA pixel is a CSS pixel or more,
+    // smooth below that (a phone), where a whole number would waste the room.
     let scale = Math.min((freeWidth * ratio) / kWidth, (freeHeight * ratio) / kHeight);
-    const sharp = scale >= 1;
+    const sharp = scale >= ratio;
     if (sharp) scale = Math.floor(scale);
     const shownWidth = Math.floor((kWidth * scale) / ratio);
     const shownHeight = Math.floor((kHeight * scale) / ratio);
