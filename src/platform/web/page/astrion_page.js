@@ -51,7 +51,10 @@ Module.astrionPage = (function () {
     resolve();
   }
 
+  // For the benchmark: how often the game's waits woke the page's script.
+  page.wakeUps = 0;
   page.waitForEvent = function (ms) {
+    ++page.wakeUps;
     return new Promise(function (resolve) {
       wakeUp = resolve;
       // Whole milliseconds, rounded up: a timer cut short would leave a
@@ -137,6 +140,8 @@ Module.astrionPage = (function () {
                  [page.session, code, kind, kind === kEventRelease ? 0 : text]);
     wake();
   };
+  // A touch key's release, for the latency figure as with real keys.
+  page.markKeyUp = function (at) { keyUpAt = at; };
   page.kEventPress = kEventPress;
   page.kEventRepeat = kEventRepeat;
   page.kEventRelease = kEventRelease;
