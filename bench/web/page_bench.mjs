@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 import { OpenPage } from '../../tests/web/page_driver.mjs';
+import { RendererCost } from './renderer_cost.mjs';
 
 const folder = process.argv[2];
 let missed = 0;
@@ -29,38 +30,11 @@ function Percentile(values, p) {
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 }
 
-const kTicksPerSecond = 100;  // USER_HZ on Linux
-
-// CPU seconds (user + system) and voluntary context switches (a thread
-// going to sleep, so one wake-up each) of chromium's renderer processes:
-// every thread of the page, audio included.
-function RendererCost() {
-  let cpu = 0;
-  let wakeUps = 0;
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
-      if (!command.includes('--type=renderer')) continue;
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      cpu += (Number(fields[11]) + Number(fields[12])) / kTicksPerSecond;
-      for (const task of readdirSync(`/proc/${entry}/task`)) {
-        const status = readFileSync(`/proc/${entry}/task/${task}/status`, 'utf8');
-        wakeUps += Number(/voluntary_ctxt_switches:\s+(\d+)/.exec(status)[1]);
-      }
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return { cpu, wakeUps };
-}
-
-async function Idle(seconds) {
-  const before = RendererCost();
+async function Idle(profile, seconds) {
+  const before = RendererCost(profile);
   const started = performance.now();
   await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  const after = RendererCost();
+  const after = RendererCost(profile);
   const wall = (performance.now() - started) / 1000;
   return { cpu: (after.cpu - before.cpu) / wall, wakeUps: (after.wakeUps - before.wakeUps) / wall, wall };
 }
@@ -83,12 +57,28 @@ try {
   const { page } = desktop;
   await page.goto('about:blank');
   await new Promise((resolve) => setTimeout(resolve, 1000));
-  const blank = await Idle(5);
+  const blank = await Idle(desktop.profile, 5);
 
-  // The first visit fills the offline cache; later starts come from it.
+  // The waiting menu of a first visit, after the title's sound has ended;
+  // measured before the reloads below, whose pages the browser may keep.
   await page.goto(desktop.url);
   await desktop.WaitForMenu(20000);
   await desktop.WaitFor('the service worker', () => page.evaluate(() => Boolean(navigator.serviceWorker.controller)));
+  // A key the menu ignores starts the sound, which then sleeps in silence.
+  await desktop.Tap('Control');
+  await new Promise((resolve) => setTimeout(resolve, 2500));
+  const scriptBefore = await page.evaluate(() => window.astrionPage.wakeUps);
+  const menu = await Idle(desktop.profile, 10);
+  const scriptWakeUps = ((await page.evaluate(() => window.astrionPage.wakeUps)) - scriptBefore) / menu.wall;
+  Figure('menu waiting: renderer processes\' CPU', (menu.cpu * 100).toFixed(2), '%', '< 0.5 % of a core',
+         menu.cpu < 0.005);
+  Figure('  ... renderer threads\' wake-ups', menu.wakeUps.toFixed(1), '/s', 'none', true);
+  Figure('  ... the page script\'s wake-ups', scriptWakeUps.toFixed(1), '/s', '< 10 /s', scriptWakeUps < 10);
+  Figure('  ... an empty page: renderer CPU', (blank.cpu * 100).toFixed(2), '%', 'none', true);
+  Figure('  ... an empty page: renderer threads\' wake-ups', blank.wakeUps.toFixed(1), '/s', 'none', true);
+  const audio = await page.evaluate(() => (window.astrionPage.audio ? window.astrionPage.audio.context.state : 'none'));
+  Figure('  ... the audio output, started, while silent', audio, '', 'suspended', audio === 'suspended');
+  // The first visit filled the offline cache; later starts come from it.
   const firstFrames = [];
   for (let run = 0; run < 7; ++run) {
     await page.goto(desktop.url);
@@ -99,20 +89,30 @@ try {
          '< 150 ms', Median(firstFrames) < 150);
   Figure('  ... slowest of 7', Math.max(...firstFrames).toFixed(1), 'ms', 'none', true);
 
-  // The waiting menu, after the title's sound has ended.
+
+  // A real key's release to the changed canvas, the same way.
+  await page.goto(desktop.url);
   await desktop.WaitForMenu(20000);
-  await new Promise((resolve) => setTimeout(resolve, 2500));
-  const scriptBefore = await page.evaluate(() => window.astrionPage.wakeUps);
-  const menu = await Idle(10);
-  const scriptWakeUps = ((await page.evaluate(() => window.astrionPage.wakeUps)) - scriptBefore) / menu.wall;
-  Figure('menu waiting: renderer processes\' CPU', (menu.cpu * 100).toFixed(2), '%', '< 0.5 % of a core',
-         menu.cpu < 0.005);
-  Figure('  ... renderer threads\' wake-ups', menu.wakeUps.toFixed(1), '/s', 'none', true);
-  Figure('  ... the page script\'s wake-ups', scriptWakeUps.toFixed(1), '/s', '< 10 /s', scriptWakeUps < 10);
-  Figure('  ... an empty page: renderer CPU', (blank.cpu * 100).toFixed(2), '%', 'none', true);
-  Figure('  ... an empty page: renderer threads\' wake-ups', blank.wakeUps.toFixed(1), '/s', 'none', true);
-  const audio = await page.evaluate(() => (window.astrionPage.audio ? window.astrionPage.audio.context.state : 'none'));
-  Figure('  ... the audio output while silent', audio, '', 'suspended or none', audio !== 'running');
+  await desktop.Tap('F4');
+  await desktop.WaitForText(1, 1, 'Ihr Name?: ');
+  await desktop.Type('Bench');
+  await desktop.Tap('Enter');
+  await desktop.WaitForMenu();
+  await desktop.Tap('F1');
+  await desktop.WaitForText(25, 19, '<CTRL>: Suche');
+  const keyLatencies = [];
+  for (let i = 0; i < 40; ++i) {
+    const key = i % 2 === 0 ? 'ArrowRight' : 'ArrowLeft';
+    await page.evaluate(() => { window.astrionPage.keyUpFrameMs = null; });
+    await desktop.Down(key);
+    await desktop.Up(key);
+    await desktop.WaitForText(17, 1, `Suchkoordinaten (x:y:z): ${i % 2 === 0 ? 1 : 0}:0:0`);
+    await page.waitForFunction(() => window.astrionPage.keyUpFrameMs !== null);
+    keyLatencies.push(await page.evaluate(() => window.astrionPage.keyUpFrameMs));
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  Figure('key release to changed canvas (median of 40)', Median(keyLatencies).toFixed(2), 'ms', '< 4 ms',
+         Median(keyLatencies) < 4);
 } finally {
   await desktop.close();
 }
@@ -145,7 +145,7 @@ try {
     await phone.WaitForText(17, 1, `Suchkoordinaten (x:y:z): ${i % 2 === 0 ? 1 : 0}:0:0`);
     await page.waitForFunction(() => window.astrionPage.keyUpFrameMs !== null);
     const [latency, handled] = await page.evaluate(() => [window.astrionPage.keyUpFrameMs,
-      window.astrionPage.lastFrameAt - window.astrionPage.touchUpHandledAt]);
+      window.astrionPage.keyUpHandledFrameMs]);
     latencies.push(latency);
     fromHandler.push(handled);
     await new Promise((resolve) => setTimeout(resolve, 100));

@@ -72,6 +72,7 @@ export async function OpenPage(folder, { viewport = { width: 1280, height: 900 }
   const protocol = await context.newCDPSession(page);
   const driver = new PageDriver(page, protocol, url, errors);
   driver.context = context;
+  driver.profile = profile;
   driver.server = server;
   driver.close = async () => {
     await context.close();

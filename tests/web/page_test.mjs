@@ -78,6 +78,9 @@ try {
     await driver.WaitForMenu();
     await driver.WaitForText(20, 49, '[Jürgen]');
     await ExpectCanvasMatches(driver, 'menu with a name');
+    // The keys started the sound; in the menu's silence the output sleeps.
+    await driver.WaitFor('the audio output asleep', () =>
+      driver.page.evaluate(() => window.astrionPage.audio.context.state === 'suspended'), 5000);
   });
 
   await Step('F2 finds no COM port; ESC leaves the port question', async () => {

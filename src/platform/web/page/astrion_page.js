@@ -40,6 +40,7 @@ Module.astrionPage = (function () {
   // --- The game's turn and the page's ---------------------------------------
 
   let keyUpAt = null;
+  let keyUpHandledAt = null;
   let wakeUp = null;
   let wakeTimer = 0;
 
@@ -111,7 +112,9 @@ Module.astrionPage = (function () {
     }
     if (keyUpAt !== null) {
       page.keyUpFrameMs = now - keyUpAt;
+      page.keyUpHandledFrameMs = keyUpHandledAt === null ? null : now - keyUpHandledAt;
       keyUpAt = null;
+      keyUpHandledAt = null;
     }
     page.lastFrameAt = now;
     ++page.frames;
@@ -141,7 +144,10 @@ Module.astrionPage = (function () {
     wake();
   };
   // A touch key's release, for the latency figure as with real keys.
-  page.markKeyUp = function (at) { keyUpAt = at; };
+  page.markKeyUp = function (at) {
+    keyUpAt = at;
+    keyUpHandledAt = performance.now();
+  };
   page.kEventPress = kEventPress;
   page.kEventRepeat = kEventRepeat;
   page.kEventRelease = kEventRelease;

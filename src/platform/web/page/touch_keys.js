@@ -179,7 +179,6 @@
       return;
     }
     page.markKeyUp(event.timeStamp);
-    page.touchUpHandledAt = performance.now();
     page.sendKey(key.code, page.kEventRelease, 0);
     // The name entry takes text: the system keyboard opens with this touch,
     // the only moment a page may open it.
