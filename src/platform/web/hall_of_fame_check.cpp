@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "flow/run.h"
-#include "halloffame/hall_of_fame.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/starting_hall_of_fame.h"
 
@@ -95,7 +93,7 @@ class NoPorts final : public SerialPorts {
 
 }  // namespace
 
-int CheckHallOfFame(std::span<const std::uint8_t> content) {
+int CheckHallOfFame(std::span<const std::uint8_t> content, const HallOfFameLoader& load) {
   VideoMemory screen;
   StillKeyboard keyboard;
   StillSpeaker speaker;
@@ -106,10 +104,8 @@ int CheckHallOfFame(std::span<const std::uint8_t> content) {
   NoPorts serial;
   EndChain end;
   Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};
-  // A fresh run: the table as the game has it when it starts.
-  Run run(platform);
   try {
-    LoadHallOfFame(run);
+    load(platform);
     return 0;
   } catch (const ProgramEnd& result) {
     if (result.fileTampered) return kHallOfFameTampered;
@@ -117,12 +113,12 @@ int CheckHallOfFame(std::span<const std::uint8_t> content) {
   }
 }
 
-void ProvideLoadableHallOfFame(WebFileSystem& files) {
+void ProvideLoadableHallOfFame(WebFileSystem& files, const HallOfFameLoader& load) {
   const auto size = page::StoredFileSize(kHallOfFameName);
   if (size) {
     std::vector<std::uint8_t> content(*size);
     page::ReadStoredFile(kHallOfFameName, content);
-    const int verdict = CheckHallOfFame(content);
+    const int verdict = CheckHallOfFame(content, load);
     if (verdict == 0) return;
     astrion_set_aside_stored_file(kHallOfFameName.data(), static_cast<int>(kHallOfFameName.size()), verdict);
   }
@@ -132,11 +128,6 @@ void ProvideLoadableHallOfFame(WebFileSystem& files) {
 }  // namespace astrion
 
 extern "C" {
-
-// For the page's upload: the verdict of CheckHallOfFame on `size` bytes.
-EMSCRIPTEN_KEEPALIVE int astrion_check_hall_of_fame(const std::uint8_t* content, int size) {
-  return astrion::CheckHallOfFame({content, static_cast<std::size_t>(std::max(size, 0))});
-}
 
 // The shipped table, for the page's reset.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* astrion_shipped_hall_of_fame() { return astrion::kStartingHallOfFame.data(); }
