@@ -47,6 +47,7 @@
       keys.style.width = width + 'px';
       keys.style.height = Math.max(kKeysBelowMin, Math.min(kKeysBelowMax, height - shownHeight - kGap)) + 'px';
     }
+    if (page.onKeysResized) page.onKeysResized();
   }
   page.layout = layout;
 

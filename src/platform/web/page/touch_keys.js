@@ -63,6 +63,7 @@
     button.type = 'button';
     button.className = 'key';
     button.dataset.code = code;
+    button.style.gridArea = code;
     button.setAttribute('aria-label', action ? label + ' ' + action : label);
     const canvas = document.createElement('canvas');
     button.appendChild(canvas);
@@ -102,7 +103,27 @@
       drawLabel(key.canvas, lines);
       key.button.dataset.name = names[key.code] || '';
     }
+    sizeLabels();
   }
+
+  // One size for the labels, as on a keyboard: the largest at which every
+  // label of up to 9 characters fits its key; a longer one is drawn smaller.
+  const kCommonLabelColumns = 9;
+  function sizeLabels() {
+    const fits = keys.map(function (key) {
+      const box = key.button.getBoundingClientRect();
+      return Math.min((box.width - 8) / key.canvas.width, (box.height - 8) / key.canvas.height);
+    });
+    const common = Math.min.apply(null, fits.filter((fit, i) => keys[i].canvas.width <= kCommonLabelColumns * 9));
+    keys.forEach(function (key, i) {
+      const scale = Math.max(0.25, Math.min(common, fits[i]));
+      key.canvas.style.width = key.canvas.width * scale + 'px';
+      key.canvas.style.height = key.canvas.height * scale + 'px';
+    });
+  }
+  page.onKeysResized = function () {
+    if (page.touchKeysShown && keys[0].canvas.width > 0) sizeLabels();
+  };
   // The labels follow the screen, looked at once a frame at most.
   let relabelFrame = 0;
   page.onScreenChange = function () {
