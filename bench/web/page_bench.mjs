@@ -5,7 +5,8 @@
 //
 //   node page_bench.mjs FOLDER      (FOLDER: the built page)
 // Exits 1 when a figure misses its goal.
-import { readFileSync, readdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -52,6 +53,31 @@ for (const name of readdirSync(folder).sort()) {
 Figure('page bytes (every file, font and icons included)', (raw / 1024).toFixed(1), 'KiB', 'none (raw)', true);
 Figure('page bytes gzip', (gzip / 1024).toFixed(1), 'KiB', '< 100 KiB', gzip < 100 * 1024);
 
+// The least a blinking cursor costs in this browser: a bare canvas of the
+// same size that flips one cell as often as the VGA cursor does, in a
+// browser of its own.
+const floorFolder = mkdtempSync(join(tmpdir(), 'astrion-floor-'));
+writeFileSync(join(floorFolder, 'index.html'), `<!DOCTYPE html><canvas id="c" width="720" height="400"></canvas><script>
+  const c = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
+  let on = false;
+  (function flip() {
+    on = !on;
+    const cell = c.createImageData(9, 16);
+    if (on) cell.data.fill(255);
+    c.putImageData(cell, 90, 90);
+    setTimeout(flip, 8 / 70.086 * 1000);
+  })();</script>`);
+const floor = await OpenPage(floorFolder);
+let flipping;
+try {
+  await floor.page.goto(floor.url);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  flipping = await Idle(floor.profile, 5);
+} finally {
+  await floor.close();
+  rmSync(floorFolder, { recursive: true, force: true });
+}
+
 const desktop = await OpenPage(folder);
 try {
   const { page } = desktop;
@@ -76,6 +102,8 @@ try {
   Figure('  ... the page script\'s wake-ups', scriptWakeUps.toFixed(1), '/s', '< 10 /s', scriptWakeUps < 10);
   Figure('  ... an empty page: renderer CPU', (blank.cpu * 100).toFixed(2), '%', 'none', true);
   Figure('  ... an empty page: renderer threads\' wake-ups', blank.wakeUps.toFixed(1), '/s', 'none', true);
+  Figure('  ... a bare canvas flipping one cell 8.8 times/s', (flipping.cpu * 100).toFixed(2), '%', 'none', true);
+  Figure('  ... a bare canvas flipping one cell: wake-ups', flipping.wakeUps.toFixed(1), '/s', 'none', true);
   const audio = await page.evaluate(() => (window.astrionPage.audio ? window.astrionPage.audio.context.state : 'none'));
   Figure('  ... the audio output, started, while silent', audio, '', 'suspended', audio === 'suspended');
   // The first visit filled the offline cache; later starts come from it.
@@ -113,6 +141,7 @@ try {
   }
   Figure('key release to changed canvas (median of 40)', Median(keyLatencies).toFixed(2), 'ms', '< 4 ms',
          Median(keyLatencies) < 4);
+
 } finally {
   await desktop.close();
 }

@@ -435,7 +435,6 @@ Module.astrionPage = (function () {
       Module._free(at);
     }
   }
-  page.checkTable = checkTable;
 
   document.getElementById('upload').addEventListener('change', function (event) {
     const file = event.target.files && event.target.files[0];
