@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/host/vga_timing.h"
 #include "platform/terminal/glyph_utf8.h"
+#include "platform/vga/vga_clock.h"
 
 namespace astrion {
 
@@ -122,15 +122,16 @@ Cell Renderer::Shown(const Cell& cell) const {
 }
 
 namespace {
-bool BlinkPhaseVisible(Microseconds now) { return (now / kAttributeBlinkPhase) % 2 == 0; }
+// The presenter blinks as the VGA does, counted from the monotonic clock's start.
+bool BlinkPhaseVisible(Microseconds now) { return vga::PhasesAt(now).blinkingTextShown; }
 }  // namespace
 
+// The terminal draws its own cursor: only the blinking cells change here.
 std::optional<Microseconds> Renderer::NextBlinkFlip(Microseconds now) const {
-  if (!facts_.presenterBlinks || !blinkingShown_) return std::nullopt;
-  return (now / kAttributeBlinkPhase + 1) * kAttributeBlinkPhase;
+  return vga::NextPictureChange(now, {false, facts_.presenterBlinks && blinkingShown_});
 }
 
-Microseconds Renderer::VisiblePhase(Microseconds now) { return now / (2 * kAttributeBlinkPhase) * (2 * kAttributeBlinkPhase); }
+Microseconds Renderer::VisiblePhase(Microseconds now) { return vga::TextShownAt(now); }
 
 bool Renderer::BlinkDue(Microseconds now) const {
   return facts_.presenterBlinks && blinkingShown_ && BlinkPhaseVisible(now) != blinkVisible_;

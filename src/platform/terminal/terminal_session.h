@@ -42,7 +42,6 @@ class TerminalSession final : public FrontEnd {
   void Start();
   // The last screen stays; the prompt that follows starts on a fresh line.
   void Restore(Renderer::End end = Renderer::End::kAfterCursor);
-  bool Kitty() const { return kittyPushed_; }
 
   Microseconds Now() override;
   // Main flow only. Writes a frame when video memory changed, the terminal
