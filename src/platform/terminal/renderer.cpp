@@ -184,25 +184,49 @@ void Renderer::Frame(const VideoMemory& screen, std::string& out, Microseconds n
     attributeKnown_ = false;
     cursor_ = {};
   }
-  blinkingShown_ = false;
+  blinkingCount_ = 0;
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      const Cell original = screen.At(column, row);
-      blinkingShown_ = blinkingShown_ || original.Blinking();
-      const Cell cell = Shown(original);
-      Cell& shown = shadow_[CellIndex(column, row)];
-      if (!repaint && shown == cell) continue;
-      if (cursor_.column != column || cursor_.row != row) AppendMove(column, row, screen, out);
-      if (!attributeKnown_ || attribute_ != cell.attribute) AppendAttribute(cell.attribute, out);
-      out += encoding_.Glyph(cell.character).View();
-      shown = cell;
-      // Past the last column the terminal either waits to wrap or stands
-      // beyond the game's area: only an absolute move is safe from there.
-      cursor_ = column < kColumns ? Position{column + 1, row} : Position{};
+      if (screen.At(column, row).Blinking()) {
+        blinkingCells_[blinkingCount_++] = static_cast<std::uint16_t>(CellIndex(column, row));
+      }
+      WriteCell(column, row, screen, out, repaint);
     }
   }
+  blinkingShown_ = blinkingCount_ > 0;
   shadowValid_ = true;
+  framedRevision_ = screen.Revision();
+  FinishFrame(screen, start, out);
+}
 
+void Renderer::BlinkFrame(const VideoMemory& screen, std::string& out, Microseconds now) {
+  if (!shadowValid_ || TooSmall() || screen.Revision() != framedRevision_) {
+    Frame(screen, out, now);
+    return;
+  }
+  blinkVisible_ = BlinkPhaseVisible(now);
+  const std::size_t start = out.size();
+  for (std::size_t i = 0; i < blinkingCount_; ++i) {
+    const std::size_t index = blinkingCells_[i];
+    WriteCell(static_cast<int>(index % kColumns) + 1, static_cast<int>(index / kColumns) + 1, screen, out);
+  }
+  FinishFrame(screen, start, out);
+}
+
+void Renderer::WriteCell(int column, int row, const VideoMemory& screen, std::string& out, bool repaint) {
+  const Cell cell = Shown(screen.At(column, row));
+  Cell& shown = shadow_[CellIndex(column, row)];
+  if (!repaint && shown == cell) return;
+  if (cursor_.column != column || cursor_.row != row) AppendMove(column, row, screen, out);
+  if (!attributeKnown_ || attribute_ != cell.attribute) AppendAttribute(cell.attribute, out);
+  out += encoding_.Glyph(cell.character).View();
+  shown = cell;
+  // Past the last column the terminal either waits to wrap or stands
+  // beyond the game's area: only an absolute move is safe from there.
+  cursor_ = column < kColumns ? Position{column + 1, row} : Position{};
+}
+
+void Renderer::FinishFrame(const VideoMemory& screen, std::size_t start, std::string& out) {
   int cursorColumn = 0;
   int cursorRow = 0;
   ClampedCursor(screen, cursorColumn, cursorRow);

@@ -251,9 +251,14 @@ void TerminalSession::PresentAt(Microseconds now) {
     repaint = true;
   }
   const std::uint64_t revision = screen_.Revision();
-  if (!repaint && presentedOnce_ && revision == presentedRevision_ && !renderer_.BlinkDue(now)) return;
+  const bool unchanged = !repaint && presentedOnce_ && revision == presentedRevision_;
+  if (unchanged && !renderer_.BlinkDue(now)) return;
   frame_.clear();
-  renderer_.Frame(screen_, frame_, now);
+  if (unchanged) {
+    renderer_.BlinkFrame(screen_, frame_, now);
+  } else {
+    renderer_.Frame(screen_, frame_, now);
+  }
   presentedRevision_ = revision;
   presentedOnce_ = true;
   if (frame_.empty()) return;

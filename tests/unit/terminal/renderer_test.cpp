@@ -292,7 +292,15 @@ TEST(RendererTest, FramesOfRandomEditsKeepTheTerminalExactWhileThePresenterBlink
       for (int i = 0; i < length; ++i) screen.WriteChar(static_cast<std::uint8_t>(pick(0, 255)));
     }
     now += Microseconds{pick(0, 300'000)};
-    terminal.Feed(FrameOf(renderer, screen, now));
+    // With nothing edited, the frame of a new phase looks at the blinking
+    // cells alone; it must leave the terminal as exact as a full one.
+    std::string frame;
+    if (edits == 0) {
+      renderer.BlinkFrame(screen, frame, now);
+    } else {
+      renderer.Frame(screen, frame, now);
+    }
+    terminal.Feed(frame);
     const bool visible = vga::PhasesAt(now).blinkingTextShown;
     for (int row = 1; row <= VideoMemory::kRows; ++row) {
       for (int column = 1; column <= VideoMemory::kColumns; ++column) {
