@@ -196,6 +196,8 @@ void Renderer::Frame(const VideoMemory& screen, std::string& out, Microseconds n
   blinkingShown_ = blinkingCount_ > 0;
   shadowValid_ = true;
   framedRevision_ = screen.Revision();
+  blinkingCellsVisible_ = blinkVisible_;
+  for (BlinkBytes& kept : blinkBytes_) kept.valid = false;
   FinishFrame(screen, start, out);
 }
 
@@ -205,12 +207,33 @@ void Renderer::BlinkFrame(const VideoMemory& screen, std::string& out, Microseco
     return;
   }
   blinkVisible_ = BlinkPhaseVisible(now);
+  if (blinkVisible_ == blinkingCellsVisible_) return;
+  blinkingCellsVisible_ = blinkVisible_;
+  // Each flip of an unchanged screen from the same terminal state writes the
+  // same bytes: the first of each phase is kept for the flips after it.
+  BlinkBytes& kept = blinkBytes_[blinkVisible_ ? 1 : 0];
+  const TerminalState before{cursor_, attributeKnown_, attribute_};
+  if (kept.valid && kept.before == before) {
+    out += kept.bytes;
+    for (std::size_t i = 0; i < blinkingCount_; ++i) {
+      const std::size_t index = blinkingCells_[i];
+      shadow_[index] = Shown(screen.At(static_cast<int>(index % kColumns) + 1, static_cast<int>(index / kColumns) + 1));
+    }
+    cursor_ = kept.after.cursor;
+    attributeKnown_ = kept.after.attributeKnown;
+    attribute_ = kept.after.attribute;
+    return;
+  }
   const std::size_t start = out.size();
   for (std::size_t i = 0; i < blinkingCount_; ++i) {
     const std::size_t index = blinkingCells_[i];
     WriteCell(static_cast<int>(index % kColumns) + 1, static_cast<int>(index / kColumns) + 1, screen, out);
   }
   FinishFrame(screen, start, out);
+  kept.valid = true;
+  kept.before = before;
+  kept.bytes.assign(out, start);
+  kept.after = TerminalState{cursor_, attributeKnown_, attribute_};
 }
 
 void Renderer::WriteCell(int column, int row, const VideoMemory& screen, std::string& out, bool repaint) {

@@ -3,6 +3,7 @@
 // The host's keyboard and clock wait here.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -90,6 +91,9 @@ class TerminalSession final : public FrontEnd {
   std::string frame_;
   std::uint64_t presentedRevision_ = 0;
   bool presentedOnce_ = false;
+  // The crash restore of each blink phase (hidden, shown) since the last
+  // full frame.
+  std::array<std::optional<std::string>, 2> blinkRestores_;
 
   // The reader thread's, once it runs.
   InputDecoder decoder_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -291,29 +292,35 @@ TEST(RendererTest, FramesOfRandomEditsKeepTheTerminalExactWhileThePresenterBlink
       const int length = pick(1, 6);
       for (int i = 0; i < length; ++i) screen.WriteChar(static_cast<std::uint8_t>(pick(0, 255)));
     }
-    now += Microseconds{pick(0, 300'000)};
-    // With nothing edited, the frame of a new phase looks at the blinking
-    // cells alone; it must leave the terminal as exact as a full one.
-    std::string frame;
-    if (edits == 0) {
-      renderer.BlinkFrame(screen, frame, now);
-    } else {
-      renderer.Frame(screen, frame, now);
-    }
-    terminal.Feed(frame);
-    const bool visible = vga::PhasesAt(now).blinkingTextShown;
-    for (int row = 1; row <= VideoMemory::kRows; ++row) {
-      for (int column = 1; column <= VideoMemory::kColumns; ++column) {
-        const Cell cell = screen.At(column, row);
-        const char32_t glyph = cell.Blinking() && !visible ? U' ' : kCp437Glyphs[cell.character];
-        ASSERT_EQ(terminal.Glyph(column, row), glyph) << column << "," << row << " round " << round;
-        const VTermScreenCell shown = terminal.CellAt(column, row);
-        ASSERT_EQ(VtermScreen::Index(shown.bg), kAnsiIndexOfCga[cell.Background()]) << column << "," << row;
-        ASSERT_EQ(shown.attrs.blink, 0u) << column << "," << row;
-        if (glyph != U' ') {
-          ASSERT_EQ(VtermScreen::Index(shown.fg), kAnsiIndexOfCga[cell.TextColour()]) << column << "," << row;
+    // With nothing edited, frames of the next few phases look at the
+    // blinking cells alone, repeating the bytes of earlier flips; they must
+    // leave the terminal as exact as full ones.
+    const int frames = edits == 0 ? 4 : 1;
+    for (int f = 0; f < frames; ++f) {
+      now += Microseconds{pick(0, 300'000)};
+      std::string frame;
+      if (edits == 0) {
+        renderer.BlinkFrame(screen, frame, now);
+      } else {
+        renderer.Frame(screen, frame, now);
+      }
+      terminal.Feed(frame);
+      const bool visible = vga::PhasesAt(now).blinkingTextShown;
+      for (int row = 1; row <= VideoMemory::kRows; ++row) {
+        for (int column = 1; column <= VideoMemory::kColumns; ++column) {
+          const Cell cell = screen.At(column, row);
+          const char32_t glyph = cell.Blinking() && !visible ? U' ' : kCp437Glyphs[cell.character];
+          ASSERT_EQ(terminal.Glyph(column, row), glyph) << column << "," << row << " round " << round;
+          const VTermScreenCell shown = terminal.CellAt(column, row);
+          ASSERT_EQ(VtermScreen::Index(shown.bg), kAnsiIndexOfCga[cell.Background()]) << column << "," << row;
+          ASSERT_EQ(shown.attrs.blink, 0u) << column << "," << row;
+          if (glyph != U' ') {
+            ASSERT_EQ(VtermScreen::Index(shown.fg), kAnsiIndexOfCga[cell.TextColour()]) << column << "," << row;
+          }
         }
       }
+      ASSERT_EQ(terminal.CursorColumn(), std::clamp(screen.CursorColumn(), 1, 80)) << "round " << round;
+      ASSERT_EQ(terminal.CursorRow(), std::clamp(screen.CursorRow(), 1, 25)) << "round " << round;
     }
   }
 }
