@@ -18,7 +18,7 @@ class InputSink {
  public:
   virtual ~InputSink() = default;
   // The key event that happened at `at` (monotonic time).
-  virtual void KeyEvent(KeyAction action, PcKey key, Microseconds at) = 0;
+  virtual void KeyEvent(KeyAction action, KeyboardKey key, Microseconds at) = 0;
   // The keystroke that the key of the last KeyEvent typed.
   virtual void Key(Keystroke keystroke) = 0;
   // A key that stands for a signal (Ctrl+C: SIGINT, Ctrl+\: SIGQUIT, Ctrl+Z:

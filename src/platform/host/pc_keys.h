@@ -14,21 +14,21 @@ namespace astrion {
 // A key as the PC keyboard sends it: its make code (scan code set 1), and
 // whether the 0xE0 prefix goes before its bytes (the separate cursor block,
 // right Ctrl and Alt, the keypad's Enter and divide).
-struct PcKey {
+struct KeyboardKey {
   ScanCode make = scan::kNone;
   bool extended = false;
-  friend constexpr bool operator==(const PcKey&, const PcKey&) = default;
+  friend constexpr bool operator==(const KeyboardKey&, const KeyboardKey&) = default;
 };
 
 namespace pc_keys {
 
-constexpr PcKey Plain(ScanCode make) { return PcKey{make, false}; }
-constexpr PcKey Extended(ScanCode make) { return PcKey{make, true}; }
+constexpr KeyboardKey Plain(ScanCode make) { return KeyboardKey{make, false}; }
+constexpr KeyboardKey Extended(ScanCode make) { return KeyboardKey{make, true}; }
 
 // What pressing a key delivers: the key the port reports, and the keystroke
 // for the BIOS buffer (character 0 puts nothing into it).
 struct KeyPress {
-  PcKey port;
+  KeyboardKey port;
   Keystroke keystroke;
   friend constexpr bool operator==(const KeyPress&, const KeyPress&) = default;
 };
@@ -40,7 +40,7 @@ struct KeyPress {
 // Enter keys stand in for the left Ctrl, so that the stand-in sends the
 // same bytes whichever is pressed. Enter and Backspace type the characters
 // the line input acts on, whatever the host's text says; Tab types none.
-constexpr KeyPress PressOf(PcKey key, std::uint8_t character = 0) {
+constexpr KeyPress PressOf(KeyboardKey key, std::uint8_t character = 0) {
   const Keystroke typed{key.make, character};
   switch (key.make) {
     case scan::kEnter: return KeyPress{Plain(scan::kCtrl), Keystroke{scan::kEnter, kEnterCharacter}};

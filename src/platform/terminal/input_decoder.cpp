@@ -274,7 +274,7 @@ void InputDecoder::ControlSequence(char final, InputSink& sink) {
     KittyKey(p.Get(0, 0, 0), p.Get(1, 0, 1), event, static_cast<char32_t>(p.Get(2, 0, 0)), sink);
     return;
   }
-  std::optional<PcKey> key;
+  std::optional<KeyboardKey> key;
   if (final == '~') {
     key = key_table::KeyOfTildeNumber(p.Get(0, 0, 0));
   } else {

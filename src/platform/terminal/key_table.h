@@ -28,7 +28,7 @@ constexpr ScanCode MakeOfGermanLetter(std::uint8_t cp437) {
 }
 
 // The key that types a printable character, CP437 byte `cp437`, code point `c`.
-constexpr PcKey KeyOfCharacter(char32_t c, std::uint8_t cp437) {
+constexpr KeyboardKey KeyOfCharacter(char32_t c, std::uint8_t cp437) {
   return Plain(c < 0x80 ? scan::MakeOfAscii(c) : MakeOfGermanLetter(cp437));
 }
 
@@ -38,7 +38,7 @@ constexpr KeyPress KeypadDigit(int digit, bool typesDigit) {
 }
 
 // The keys of `CSI n ~` (xterm, tmux, kitty and the Linux console).
-constexpr std::optional<PcKey> KeyOfTildeNumber(std::uint32_t number) {
+constexpr std::optional<KeyboardKey> KeyOfTildeNumber(std::uint32_t number) {
   switch (number) {
     case 1: case 7: return Extended(scan::kHome);
     case 2: return Extended(scan::kInsert);
@@ -63,7 +63,7 @@ constexpr std::optional<PcKey> KeyOfTildeNumber(std::uint32_t number) {
 }
 
 // The keys of `CSI x` and `ESC O x` by their final letter.
-constexpr std::optional<PcKey> KeyOfFinalLetter(char final) {
+constexpr std::optional<KeyboardKey> KeyOfFinalLetter(char final) {
   switch (final) {
     case 'A': return Extended(scan::kUp);
     case 'B': return Extended(scan::kDown);

@@ -10,7 +10,7 @@ namespace astrion {
 
 namespace {
 
-std::size_t HeldIndex(const PcKey& key) { return key.make + (key.extended ? 256U : 0U); }
+std::size_t HeldIndex(const KeyboardKey& key) { return key.make + (key.extended ? 256U : 0U); }
 
 // Longer than any wait of the game; a page's timer takes at most 2^31 - 1 ms.
 constexpr double kLongestSleepMs = 24.0 * 3600 * 1000;
@@ -40,7 +40,7 @@ void WebFrontEnd::ReleaseHeldKeys() {
     for (std::size_t index = 0; index < held_.size(); ++index) {
       if (!held_[index]) continue;
       held_[index] = false;
-      queues.KeyEvent(KeyAction::kRelease, PcKey{static_cast<std::uint8_t>(index & 0xFFU), index >= 256}, at);
+      queues.KeyEvent(KeyAction::kRelease, KeyboardKey{static_cast<std::uint8_t>(index & 0xFFU), index >= 256}, at);
     }
   });
 }

@@ -16,7 +16,7 @@ namespace astrion::web_keys {
 
 struct CodeKey {
   std::string_view code;
-  PcKey key;
+  KeyboardKey key;
 };
 
 using pc_keys::Extended;
@@ -56,7 +56,7 @@ inline constexpr std::array kCodeKeys = {
     CodeKey{"Insert", Extended(scan::kInsert)}, CodeKey{"Delete", Extended(scan::kDelete)},
 };
 
-constexpr std::optional<PcKey> KeyOfCode(std::string_view code) {
+constexpr std::optional<KeyboardKey> KeyOfCode(std::string_view code) {
   // "KeyQ", "Digit1": the key of that character on the US layout.
   const auto single = [&code](std::string_view prefix, char first, char last) -> std::optional<char> {
     if (code.size() != prefix.size() + 1 || code.substr(0, prefix.size()) != prefix) return std::nullopt;
@@ -75,7 +75,7 @@ constexpr std::optional<PcKey> KeyOfCode(std::string_view code) {
 // What a key delivers with the text the page reported for it (`text` 0:
 // none). Text that code page 437 lacks, and control characters, type
 // nothing.
-constexpr pc_keys::KeyPress PressWithText(PcKey key, char32_t text) {
+constexpr pc_keys::KeyPress PressWithText(KeyboardKey key, char32_t text) {
   return pc_keys::PressOf(key, Cp437FromUnicode(text).value_or(0));
 }
 

@@ -13,7 +13,7 @@ namespace astrion::window {
 
 // Keys the PC's keyboard has no code for (or that send longer sequences,
 // Print Screen and Pause) give nothing.
-constexpr std::optional<PcKey> PcKeyOf(SDL_Scancode code) {
+constexpr std::optional<KeyboardKey> KeyboardKeyOf(SDL_Scancode code) {
   using pc_keys::Extended;
   using pc_keys::Plain;
   // SDL counts the letters a..z and the digits 1..9, 0 in a row each.

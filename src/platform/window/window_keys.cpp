@@ -53,7 +53,7 @@ WindowKeys::Effect WindowKeys::KeyEvent(SDL_Scancode code, bool down, bool repea
     effect.toggleFullscreen = down && !repeat;
     return effect;
   }
-  const std::optional<PcKey> key = PcKeyOf(code);
+  const std::optional<KeyboardKey> key = KeyboardKeyOf(code);
   if (!key) return effect;
   // Typed text comes as text events; only the keys the line input acts on
   // type here.

@@ -16,9 +16,9 @@ using pc_keys::KeyPress;
 using pc_keys::Plain;
 using pc_keys::PressOf;
 
-TEST(PcKeys, EnterAndTabStandInForCtrlAndAltAndTypeTheLineInputsCharacters) {
+TEST(KeyboardKeys, EnterAndTabStandInForCtrlAndAltAndTypeTheLineInputsCharacters) {
   const struct {
-    PcKey key;
+    KeyboardKey key;
     std::uint8_t character;
     KeyPress press;
   } kCases[] = {
@@ -39,9 +39,9 @@ TEST(PcKeys, EnterAndTabStandInForCtrlAndAltAndTypeTheLineInputsCharacters) {
   }
 }
 
-TEST(PcKeys, DeliveryTypesOnEveryEventButTheReleaseAndSkipsTheUnknownKey) {
+TEST(KeyboardKeys, DeliveryTypesOnEveryEventButTheReleaseAndSkipsTheUnknownKey) {
   struct Recorder final : InputSink {
-    void KeyEvent(KeyAction action, PcKey key, Microseconds) override {
+    void KeyEvent(KeyAction action, KeyboardKey key, Microseconds) override {
       events.push_back(std::to_string(static_cast<int>(action)) + ":" + std::to_string(key.make));
     }
     void Key(Keystroke keystroke) override { events.push_back(std::string("key ") + static_cast<char>(keystroke.character)); }

@@ -27,7 +27,7 @@ using testing::VirtualMachine;
 enum class Kind { kKitty, kLegacy };
 
 struct NamedKey {
-  PcKey key;
+  KeyboardKey key;
   std::uint8_t character = 0;
 };
 

@@ -49,7 +49,7 @@ TEST(WebKeyCodes, KeysByTheirPlaceOnTheKeyboard) {
     const auto key = web_keys::KeyOfCode(c.code);
     ASSERT_TRUE(key.has_value());
     const pc_keys::KeyPress press = web_keys::PressWithText(*key, 0);
-    EXPECT_EQ(press.port, (PcKey{c.make, c.extended}));
+    EXPECT_EQ(press.port, (KeyboardKey{c.make, c.extended}));
     EXPECT_EQ(press.keystroke, (Keystroke{c.keystrokeScan, c.character}));
   }
   for (const char* unknown : {"Unidentified", "", "Key", "Keya", "KeyAB", "Digit", "Digit:"}) {
@@ -73,7 +73,7 @@ TEST(WebKeyCodes, EveryCodeOnceAndEveryKeyOfItsOwn) {
 }
 
 TEST(WebKeyCodes, TextBecomesTheKeystrokesCharacterInCodePage437) {
-  const PcKey bracket = *web_keys::KeyOfCode("BracketLeft");
+  const KeyboardKey bracket = *web_keys::KeyOfCode("BracketLeft");
   const struct {
     char32_t text;
     std::uint8_t character;

@@ -12,7 +12,7 @@ namespace {
 // What the keyboard port is told, as "+" press, "*" repeat, "-" release, then
 // "e" for an extended key and the make code.
 struct Recorder final : InputSink {
-  void KeyEvent(KeyAction action, PcKey key, Microseconds) override {
+  void KeyEvent(KeyAction action, KeyboardKey key, Microseconds) override {
     const char kinds[] = {'t', '+', '*', '-'};
     events.push_back(std::string(1, kinds[static_cast<int>(action)]) + (key.extended ? "e" : "") +
                      std::to_string(key.make));
@@ -25,7 +25,7 @@ struct Recorder final : InputSink {
 using Events = std::vector<std::string>;
 constexpr Microseconds kAt{1000};
 
-TEST(WindowKeys, PressAndReleaseAreThoseOfThePcKeyInItsPlace) {
+TEST(WindowKeys, PressAndReleaseAreThoseOfThePcKeyboardsKeyInItsPlace) {
   struct Case {
     SDL_Scancode code;
     const char* key;
