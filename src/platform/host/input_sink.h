@@ -32,6 +32,8 @@ class InputSink {
   // A key that stands for a signal (Ctrl+C: SIGINT, Ctrl+\: SIGQUIT, Ctrl+Z:
   // SIGTSTP), where a terminal reports it as a key instead of signalling.
   virtual void Signal(int /*signal*/) {}
+  // The terminal's window gained or lost the focus (where it reports that).
+  virtual void FocusChanged(Microseconds /*at*/) {}
 };
 
 }  // namespace astrion

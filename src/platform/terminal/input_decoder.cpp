@@ -263,6 +263,11 @@ void InputDecoder::Character(char32_t codePoint, InputSink& sink) {
 void InputDecoder::ControlSequence(char final, InputSink& sink) {
   const Parameters p = ParseParameters({parameters_.data(), parameterCount_});
   if (p.privateMarker) return;  // answers to queries, never keys
+  // Focus gained or lost (mode 1004): no key, but keys may have changed unseen.
+  if ((final == 'I' || final == 'O') && parameterCount_ == 0) {
+    sink.FocusChanged(eventAt_);
+    return;
+  }
   // Kitty's event type; without it a legacy terminal's press is a tap.
   const std::uint32_t type = p.Get(1, 1, 0);
   Event event = kittyEvents_ ? Event::kPress : Event::kTap;

@@ -32,9 +32,11 @@ constexpr std::string_view kPopKittyFlags = "\x1b[<u";
 // A byte in the wake pipe that is no signal's number: the reader is to stop.
 constexpr unsigned char kStopByte = 0xFF;
 
-Microseconds MonotonicNow() {
-  return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now().time_since_epoch());
-}
+// Focus reports (CSI I, CSI O): keys pressed or released in another window
+// are unseen, so a change releases the held ones. Only where keys have
+// releases, which is where it matters.
+constexpr std::string_view kFocusReportsOn = "\x1b[?1004h";
+constexpr std::string_view kFocusReportsOff = "\x1b[?1004l";
 
 // The xterm window operation that sets the size in characters.
 std::string SizeRequest(int columns, int rows) {
@@ -65,6 +67,10 @@ termios GameModes(termios modes) {
 }
 
 }  // namespace
+
+Microseconds TerminalSession::MonotonicNow() {
+  return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
 
 TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, HostInput& input, int inputFd, int outputFd)
     : screen_(screen),
@@ -111,6 +117,7 @@ void TerminalSession::Start() {
   renderer_.SetSynchronizedUpdates(probe.SynchronizedUpdates());
   if (probe.KittyAnswered()) {
     WriteToTerminal(kPushKittyFlags);
+    WriteToTerminal(kFocusReportsOn);
     kittyPushed_ = true;
   }
   decoder_.SetKittyEvents(kittyPushed_);
@@ -118,9 +125,8 @@ void TerminalSession::Start() {
   const std::string typed = probe.TakeInput();
   int signalKey = 0;
   input_.Deliver([&](InputQueues& queues) {
-    KeyGate gate(queues, true);
-    decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()), MonotonicNow(),
-                  gate);
+    KeyGate gate(queues, true, pressed_);
+    decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()), GameNow(), gate);
     signalKey = gate.SignalKey();
   });
   SignalKey(signalKey);
@@ -158,7 +164,9 @@ void TerminalSession::RequestSize() {
   if (size.ws_col >= kWantedColumns && size.ws_row >= kWantedRows) return;
   oldColumns_ = size.ws_col;
   oldRows_ = size.ws_row;
-  WriteToTerminal(SizeRequest(std::max(oldColumns_, kWantedColumns), std::max(oldRows_, kWantedRows)));
+  requestedColumns_ = std::max(oldColumns_, kWantedColumns);
+  requestedRows_ = std::max(oldRows_, kWantedRows);
+  WriteToTerminal(SizeRequest(requestedColumns_, requestedRows_));
   // A terminal that grants it does so at once; the first frame waits for that
   // rather than flashing the size notice.
   const TimePoint giveUp = std::chrono::steady_clock::now() + kResizeWait;
@@ -176,10 +184,23 @@ void TerminalSession::EnterGameModes() {
   ::tcsetattr(inputFd_, TCSADRAIN, &modes);
 }
 
+bool TerminalSession::StillRequestedSize() const {
+  if (oldColumns_ <= 0) return false;
+  winsize size{};
+  return ::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col == requestedColumns_ &&
+         size.ws_row == requestedRows_;
+}
+
+void TerminalSession::ReleaseHeldKeys() {
+  const Microseconds now = GameNow();
+  input_.Deliver([&](InputQueues& queues) { pressed_.ReleaseAll(now, queues); });
+}
+
 void TerminalSession::Suspend() {
   if (!started_ || restored_) return;
+  ReleaseHeldKeys();
   // The screen left behind shows every text, blinking ones included.
-  PresentAt(Renderer::VisiblePhase(MonotonicNow()));
+  PresentAt(Renderer::VisiblePhase(GameNow()));
   {
     terminal_signals::HeldSignals hold;
     WriteToTerminal(RestoreBytes(Renderer::End::kBelowLastRow));
@@ -188,7 +209,10 @@ void TerminalSession::Suspend() {
   terminal_signals::StopThisProcess();
   // Continued: the terminal is ours again, as at the start.
   EnterGameModes();
-  if (kittyPushed_) WriteToTerminal(kPushKittyFlags);
+  if (kittyPushed_) {
+    WriteToTerminal(kPushKittyFlags);
+    WriteToTerminal(kFocusReportsOn);
+  }
   oldColumns_ = oldRows_ = 0;
   RequestSize();
   UpdateTerminalSize();
@@ -200,7 +224,7 @@ void TerminalSession::Suspend() {
 void TerminalSession::Restore(Renderer::End end) {
   if (!started_ || restored_) return;
   // The last screen stays in the terminal, with every text shown.
-  PresentAt(Renderer::VisiblePhase(MonotonicNow()));
+  PresentAt(Renderer::VisiblePhase(GameNow()));
   restored_ = true;
   StopReader();
   {
@@ -217,9 +241,13 @@ void TerminalSession::Restore(Renderer::End end) {
 
 std::string TerminalSession::RestoreBytes(Renderer::End end) const {
   std::string bytes;
-  if (kittyPushed_) bytes += kPopKittyFlags;
+  if (kittyPushed_) {
+    bytes += kFocusReportsOff;
+    bytes += kPopKittyFlags;
+  }
   renderer_.AppendRestore(screen_, end, bytes);
-  if (oldColumns_ > 0) bytes += SizeRequest(oldColumns_, oldRows_);
+  // A size the player chose since stands.
+  if (StillRequestedSize()) bytes += SizeRequest(oldColumns_, oldRows_);
   return bytes;
 }
 
@@ -237,10 +265,11 @@ void TerminalSession::UpdateTerminalSize() {
   } else {
     renderer_.SetTerminalSize(0, 0);
   }
-  keysOpen_ = !renderer_.TooSmall();
+  const bool open = !renderer_.TooSmall();
+  if (keysOpen_.exchange(open) && !open) ReleaseHeldKeys();
 }
 
-void TerminalSession::Present() { PresentAt(MonotonicNow()); }
+void TerminalSession::Present() { PresentAt(GameNow()); }
 
 void TerminalSession::PresentAt(Microseconds now) {
   if (!started_ || restored_) return;
@@ -264,7 +293,7 @@ void TerminalSession::PresentAt(Microseconds now) {
 
 std::optional<Microseconds> TerminalSession::NextBlinkFlip() {
   if (!started_ || restored_) return std::nullopt;
-  return renderer_.NextBlinkFlip(MonotonicNow());
+  return renderer_.NextBlinkFlip(GameNow());
 }
 
 void TerminalSession::SignalKey(int signal) {
@@ -277,9 +306,27 @@ void TerminalSession::SignalKey(int signal) {
 }
 
 void TerminalSession::CheckForEnd() {
-  if (suspend_.exchange(false)) Suspend();
+  const Microseconds from = MonotonicNow();
+  bool held = suspend_.exchange(false);
+  if (held) Suspend();
   const int signal = endSignal_.exchange(0);
   if (signal != 0) end_.EndProgram(128 + signal);
+  held = HoldWhileNoticeShows() || held;
+  // Stopped or held: the game's clock stood still meanwhile.
+  if (held) held_ += (MonotonicNow() - from).count();
+}
+
+bool TerminalSession::HoldWhileNoticeShows() {
+  if (!started_ || restored_) return false;
+  for (bool held = false;; held = true) {
+    const std::uint64_t seen = input_.Events();
+    PresentAt(GameNow());  // takes in a resize
+    if (!renderer_.TooSmall()) return held;
+    if (suspend_.exchange(false)) Suspend();
+    const int signal = endSignal_.exchange(0);
+    if (signal != 0) end_.EndProgram(128 + signal);
+    input_.WaitForEvent(seen, std::nullopt);
+  }
 }
 
 void TerminalSession::ReadInput() {
@@ -288,13 +335,13 @@ void TerminalSession::ReadInput() {
   while (!stopReader_) {
     int timeoutMs = -1;
     if (const auto deadline = decoder_.Deadline()) {
-      const auto left = *deadline - MonotonicNow();
+      const auto left = *deadline - GameNow();
       timeoutMs = left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
     }
     std::array<pollfd, 2> watched{{{wakePipe_[0], POLLIN, 0}, {inputOpen ? inputFd_ : -1, POLLIN, 0}}};
     const int ready = ::poll(watched.data(), watched.size(), timeoutMs);
     if (ready < 0 && errno != EINTR) return;
-    const Microseconds now = MonotonicNow();
+    const Microseconds now = GameNow();
 
     if ((watched[0].revents & POLLIN) != 0) {
       std::array<unsigned char, 16> signals{};
@@ -327,7 +374,7 @@ void TerminalSession::ReadInput() {
     if (count > 0 || decoder_.Deadline()) {
       int signalKey = 0;
       input_.Deliver([&](InputQueues& queues) {
-        KeyGate gate(queues, keysOpen_.load());
+        KeyGate gate(queues, keysOpen_.load(), pressed_);
         if (count > 0) decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)), now, gate);
         decoder_.Expire(now, gate);
         signalKey = gate.SignalKey();
@@ -337,11 +384,15 @@ void TerminalSession::ReadInput() {
   }
 }
 
-Microseconds TerminalSession::Now() { return MonotonicNow(); }
+Microseconds TerminalSession::Now() { return GameNow(); }
 
 void TerminalSession::Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) {
   std::optional<HostInput::TimePoint> until;
-  if (deadline) until = HostInput::TimePoint(std::chrono::duration_cast<HostInput::TimePoint::duration>(*deadline));
+  // The deadline is on the game's clock, the wait on the monotonic one.
+  if (deadline) {
+    const Microseconds monotonic = *deadline + Microseconds{held_.load()};
+    until = HostInput::TimePoint(std::chrono::duration_cast<HostInput::TimePoint::duration>(monotonic));
+  }
   input_.WaitForEvent(seen, until);
 }
 

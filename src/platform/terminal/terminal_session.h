@@ -14,6 +14,7 @@
 #include "platform/end_chain.h"
 #include "platform/host/front_end.h"
 #include "platform/host/host_input.h"
+#include "platform/host/pressed_keys.h"
 #include "platform/terminal/glyph_encoding.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/renderer.h"
@@ -56,6 +57,17 @@ class TerminalSession final : public FrontEnd {
   void Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) override;
 
  private:
+  // The time the game sees: the monotonic clock less the spans it was held
+  // (stopped, or behind the size notice), so that its waits do not run then.
+  Microseconds GameNow() const { return MonotonicNow() - Microseconds{held_.load()}; }
+  static Microseconds MonotonicNow();
+  // While the size notice shows, the game waits here, as while stopped;
+  // true if it did.
+  bool HoldWhileNoticeShows();
+  // The keys the game saw go down go up: what happens to them next is unseen.
+  void ReleaseHeldKeys();
+  // The terminal is still the size asked of it: no resize by the player since.
+  bool StillRequestedSize() const;
   void ReadInput();
   // A frame as of `now`, which chooses the blink phase.
   void PresentAt(Microseconds now);
@@ -84,6 +96,8 @@ class TerminalSession final : public FrontEnd {
   // The size the terminal had before it was asked for 80 x 25 (0: not asked).
   int oldColumns_ = 0;
   int oldRows_ = 0;
+  int requestedColumns_ = 0;
+  int requestedRows_ = 0;
   GlyphEncoding encoding_;
 
   // Main flow only.
@@ -95,7 +109,11 @@ class TerminalSession final : public FrontEnd {
   // The reader thread's, once it runs.
   InputDecoder decoder_;
 
+  // Under the input's lock.
+  PressedKeys pressed_;
+
   // Shared with the reader thread.
+  std::atomic<std::int64_t> held_{0};  // microseconds
   std::atomic<int> endSignal_{0};
   std::atomic<bool> suspend_{false};
   // Keys reach the game: false while the size notice shows.

@@ -68,8 +68,8 @@ WindowKeys::Effect WindowKeys::KeyEvent(SDL_Scancode code, bool down, bool repea
     keystroke.character = kBackspaceCharacter;
   }
   const KeyAction action = !down ? KeyAction::kRelease : repeat ? KeyAction::kRepeat : KeyAction::kPress;
-  sink.KeyEvent(action, portKey, at);
-  if (!down) return effect;
+  // A key-up or repeat of a key whose press the game did not see acts on nothing.
+  if (!pressed_.KeyEvent(action, portKey, at, sink) || !down) return effect;
   lastMake_ = keystroke.scanCode;
   if (keystroke.character != 0) sink.Key(keystroke);
   if (!repeat) effect.lockToggled = LockBitOf(code);
