@@ -6,13 +6,17 @@
 
 #include "platform/host/vga_timing.h"
 #include "platform/terminal/glyph_utf8.h"
+#include "platform/terminal/terminal_palette.h"
 
 namespace astrion {
 
 namespace {
 
-// ANSI colour numbers by CGA index: CGA counts blue as 1, ANSI as 4.
-constexpr std::array<int, 8> kAnsiOfCga = {0, 4, 2, 6, 1, 5, 3, 7};
+// Brown where the basic palette's colour 3 is the terminal's yellow: a
+// basic colour apart from the yellow cursor and the red texts, on which the
+// light grey codes of the active view stay legible.
+constexpr int kBrownStandIn = 5;  // magenta
+
 
 struct Rgb {
   int red, green, blue;
@@ -269,6 +273,11 @@ void Renderer::AppendMove(int column, int row, const VideoMemory& screen, std::s
   out += best;
 }
 
+int Renderer::AnsiColour(int cga) const {
+  if (cga == 6 && !facts_.vgaPalette) return kBrownStandIn;
+  return kAnsiOfCga[static_cast<std::size_t>(cga & 7)];
+}
+
 void Renderer::AppendColourParameters(std::uint8_t attribute, std::string& out) const {
   const int text = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
@@ -302,7 +311,7 @@ void Renderer::AppendColourParameters(std::uint8_t attribute, std::string& out) 
       // shows the normal colours bright until it is switched off.
       const bool wasBright = !attributeKnown_ || (attribute_ & 0x08) != 0;
       if (facts_.keepsIntensity && text < 8 && wasBright) out += "22;";
-      AppendNumber((text < 8 ? 30 : 90) + kAnsiOfCga[static_cast<std::size_t>(text & 7)], out);
+      AppendNumber(text < 8 ? 30 + AnsiColour(text) : 90 + kAnsiOfCga[static_cast<std::size_t>(text & 7)], out);
     }
   }
   if (backgroundChanged) {
@@ -314,7 +323,7 @@ void Renderer::AppendColourParameters(std::uint8_t attribute, std::string& out) 
       out += "48;5;";
       AppendNumber(kPalette256OfVga[static_cast<std::size_t>(background)], out);
     } else {
-      AppendNumber(40 + kAnsiOfCga[static_cast<std::size_t>(background)], out);
+      AppendNumber(40 + AnsiColour(background), out);
     }
   }
   if (blinkChanged) {

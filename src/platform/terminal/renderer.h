@@ -18,7 +18,7 @@ namespace astrion {
 class Renderer {
  public:
   explicit Renderer(TerminalFacts facts = {}) : facts_(facts) {}
-  explicit Renderer(ColourMode mode) : Renderer(TerminalFacts{mode, false, false}) {}
+  explicit Renderer(ColourMode mode) : Renderer(TerminalFacts{mode, false, false, false}) {}
 
   // The bytes of each glyph; UTF-8 unless set.
   void SetGlyphEncoding(const GlyphEncoding& encoding);
@@ -64,6 +64,8 @@ class Renderer {
   void AppendMove(int column, int row, const VideoMemory& screen, std::string& out) const;
   void AppendAttribute(std::uint8_t attribute, std::string& out);
   void AppendColourParameters(std::uint8_t attribute, std::string& out) const;
+  // The basic colour (0..7) that shows the normal CGA colour `cga`.
+  int AnsiColour(int cga) const;
   void AppendNotice(std::string& out);
 
   TerminalFacts facts_;

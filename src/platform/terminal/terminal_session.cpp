@@ -15,6 +15,7 @@
 
 #include "platform/terminal/key_gate.h"
 #include "platform/terminal/terminal_facts.h"
+#include "platform/terminal/terminal_palette.h"
 #include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_signals.h"
 
@@ -94,8 +95,12 @@ void TerminalSession::Start() {
   encoding_ = GlyphEncoding::FromLocale();
 
   // Does the terminal speak the kitty keyboard protocol, and does it have
-  // synchronized updates?
+  // synchronized updates? And where only the basic colours are known, what
+  // are they? (Not on the Linux console, which would print the question.)
+  TerminalReport report = ReportFromEnvironment();
+  const bool askPalette = DecideTerminalFacts(report).colours == ColourMode::kAnsi16 && report.term != "linux";
   TerminalProbe probe;
+  if (askPalette) WriteToTerminal(TerminalProbe::kPaletteQuery);
   WriteToTerminal(TerminalProbe::kQuery);
   const TimePoint giveUp = std::chrono::steady_clock::now() + kKittyAnswerWait;
   while (!probe.Finished()) {
@@ -110,8 +115,12 @@ void TerminalSession::Start() {
     if (count <= 0) break;
     probe.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)));
   }
-  TerminalReport report = ReportFromEnvironment();
   report.version = probe.Version();
+  if (askPalette && DecideTerminalFacts(report).colours == ColourMode::kAnsi16) {
+    reportedPalette_ = ReportedPaletteBytes(probe);
+    report.vgaPaletteSet = !reportedPalette_.empty();
+  }
+  EnterPalette();
   renderer_ = Renderer(DecideTerminalFacts(report));
   renderer_.SetGlyphEncoding(encoding_);
   renderer_.SetSynchronizedUpdates(probe.SynchronizedUpdates());
@@ -178,6 +187,10 @@ void TerminalSession::RequestSize() {
   }
 }
 
+void TerminalSession::EnterPalette() {
+  if (!reportedPalette_.empty()) WriteToTerminal(VgaPaletteBytes());
+}
+
 void TerminalSession::EnterGameModes() {
   if (!haveTermios_) return;
   const termios modes = GameModes(savedTermios_);
@@ -213,6 +226,7 @@ void TerminalSession::Suspend() {
     WriteToTerminal(kPushKittyFlags);
     WriteToTerminal(kFocusReportsOn);
   }
+  EnterPalette();
   oldColumns_ = oldRows_ = 0;
   RequestSize();
   UpdateTerminalSize();
@@ -245,6 +259,7 @@ std::string TerminalSession::RestoreBytes(Renderer::End end) const {
     bytes += kFocusReportsOff;
     bytes += kPopKittyFlags;
   }
+  bytes += reportedPalette_;
   renderer_.AppendRestore(screen_, end, bytes);
   // A size the player chose since stands.
   if (StillRequestedSize()) bytes += SizeRequest(oldColumns_, oldRows_);

@@ -74,6 +74,8 @@ class TerminalSession final : public FrontEnd {
   void UpdateTerminalSize();
   void RequestSize();
   void EnterGameModes();
+  // The VGA's colours in the basic palette, where the terminal reported its own.
+  void EnterPalette();
   void Suspend();
   // Acts on a key that stood for a signal (0: none).
   void SignalKey(int signal);
@@ -99,6 +101,9 @@ class TerminalSession final : public FrontEnd {
   int requestedColumns_ = 0;
   int requestedRows_ = 0;
   GlyphEncoding encoding_;
+  // What gives the basic palette back as the terminal reported it; empty
+  // where the palette is left alone.
+  std::string reportedPalette_;
 
   // Main flow only.
   Renderer renderer_;

@@ -171,7 +171,10 @@ TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
   reader.join();
 }
 
-TEST(TerminalFrontEndTest, ResizeShowsTheNoticeWhenTooSmallAndRepaintsWhenLargeAgain) {
+// While the notice shows the game is held, as while stopped: a pause does
+// not run out behind it, and its clock stands still until the terminal is
+// large again.
+TEST(TerminalFrontEndTest, ResizeShowsTheNoticeHoldsTheGameAndRepaintsWhenLargeAgain) {
   FakeTerminal terminal(FakeTerminal::Kind::kTmux);
   VideoMemory screen;
   screen.MoveCursor(1, 25);
@@ -180,19 +183,30 @@ TEST(TerminalFrontEndTest, ResizeShowsTheNoticeWhenTooSmallAndRepaintsWhenLargeA
   TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
   frontEnd.Start();
   ASSERT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
+  Clock& clock = frontEnd.GetClock();
 
   // The pseudo-terminal has no process group of ours to signal: raised by hand.
   terminal.Resize(80, 24);
   terminal.Forget();
-  ::raise(SIGWINCH);
-  frontEnd.GetClock().Pause(20);
-  EXPECT_TRUE(terminal.WaitForOutput("80 \xC3\x97 25"));
-  EXPECT_EQ(terminal.Output().find("zeile"), std::string::npos);
-
-  terminal.Resize(100, 30);
-  terminal.Forget();
-  ::raise(SIGWINCH);
-  frontEnd.GetClock().Pause(20);
+  ::kill(::getpid(), SIGWINCH);
+  std::string notice;
+  std::thread player([&] {
+    if (terminal.WaitForOutput("80 \xC3\x97 25")) notice = terminal.Output();
+    std::this_thread::sleep_for(200ms);
+    terminal.Forget();
+    terminal.Resize(100, 30);
+    ::kill(::getpid(), SIGWINCH);
+  });
+  const auto wallStart = std::chrono::steady_clock::now();
+  const auto start = clock.Now();
+  clock.Pause(20);
+  const auto wall = std::chrono::steady_clock::now() - wallStart;
+  const auto gameTime = clock.Now() - start;
+  player.join();
+  EXPECT_NE(notice, "");
+  EXPECT_EQ(notice.find("zeile"), std::string::npos) << notice;
+  EXPECT_GE(wall, 200ms) << "held until the terminal was large again";
+  EXPECT_LT(gameTime, 120ms) << "the game's clock stood still meanwhile";
   EXPECT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
 }
 
