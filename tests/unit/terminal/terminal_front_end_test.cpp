@@ -301,29 +301,51 @@ TEST(TerminalFrontEndTest, HangUpEndsTheProgramLikeSighup) {
 }
 
 // A crash gives the terminal back from the signal handler, then the process
-// dies of the signal all the same.
+// dies of the signal all the same: kitty's flags popped, a palette that was
+// set given back.
 TEST(TerminalFrontEndTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
-  FakeTerminal terminal(FakeTerminal::Kind::kKitty);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    VideoMemory screen;
-    screen.WriteText(std::string_view("Fehler"));
-    EndChain end;
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
-    std::abort();
+  std::string paletteAnswer;
+  for (int entry = 0; entry < 16; ++entry) paletteAnswer += "\x1b]4;" + std::to_string(entry) + ";rgb:cd/cd/00\a";
+  const struct {
+    const char* name;
+    const char* term;
+    std::string answer;
+    const char* restores;
+  } cases[] = {
+      {"kitty", "xterm-kitty", "\x1b[?0u\x1b[?2026;2$y\x1b[?62;22c", "\x1b[<u"},
+      {"basic colours", "mlterm", paletteAnswer + "\x1b[?1;2c", "\x1b]4;0;rgb:cd/cd/00;1;rgb:cd/cd/00;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* oldTerm = std::getenv("TERM");
+    const std::string savedTerm = oldTerm != nullptr ? oldTerm : "";
+    ::setenv("TERM", c.term, 1);
+    // Read only after the fork: the child of a process with other threads
+    // may find their locks (the allocator's) held for ever.
+    FakeTerminal terminal(c.answer, 80, 25, false, false);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      VideoMemory screen;
+      screen.WriteText(std::string_view("Fehler"));
+      EndChain end;
+      TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+      frontEnd.Start();
+      std::abort();
+    }
+    ::setenv("TERM", savedTerm.c_str(), 1);
+    terminal.StartReading();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT) << status;
+    EXPECT_TRUE(Canonical(terminal.Slave()));
+    ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h")) << terminal.Output();
+    const std::string output = terminal.Output();
+    EXPECT_NE(output.find(c.restores), std::string::npos) << output;
+    // Below the last row written, on a fresh line.
+    EXPECT_NE(output.find("\x1b[0m\x1b[H\r\n\x1b[?25h"), std::string::npos);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGABRT);
-  EXPECT_TRUE(Canonical(terminal.Slave()));
-  ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
-  const std::string output = terminal.Output();
-  EXPECT_NE(output.find("\x1b[<u"), std::string::npos);
-  // Below the last row written, on a fresh line.
-  EXPECT_NE(output.find("\x1b[0m\x1b[H\r\n\x1b[?25h"), std::string::npos);
 }
 
 }  // namespace

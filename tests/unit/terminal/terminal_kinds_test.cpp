@@ -314,11 +314,17 @@ bool WaitForChild(pid_t child, int& status, bool untraced, std::string& state) {
 TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
   const struct {
     const char* name;
-    const char* answer;
+    const char* term;
+    std::string answer;
     const char* ctrlZ;  // null: the line discipline's SIGTSTP
-  } cases[] = {{"kitty", kKittyAnswer, "\x1b[122;5u"}, {"legacy", kAttributesOnly, nullptr}};
+  } cases[] = {{"kitty", "xterm-kitty", kKittyAnswer, "\x1b[122;5u"},
+               {"legacy", "xterm", kAttributesOnly, nullptr},
+               {"legacy with its palette set", "mlterm", kMltermAnswer, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ScopedEnvironment environment;
+    environment.Set("TERM", c.term);
+    const bool palette = c.answer == kMltermAnswer;
     // Forked before the terminal's reader thread starts: a child of a process
     // with other threads may find their locks (the allocator's) held for ever.
     FakeTerminal terminal(c.answer, 80, 25, false, false);
@@ -360,11 +366,13 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
     EXPECT_TRUE(Canonical(terminal.Slave()));
     ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
     EXPECT_EQ(terminal.Output().find("\x1b[<u") != std::string::npos, kitty);
+    EXPECT_EQ(terminal.Output().find(kPaletteBack) != std::string::npos, palette) << "the palette given back";
 
     terminal.Forget();
     ::kill(child, SIGCONT);
     ASSERT_TRUE(terminal.WaitForOutput("Sektor 3"));
     EXPECT_EQ(terminal.Output().find("\x1b[>27u") != std::string::npos, kitty);
+    EXPECT_EQ(terminal.Output().find(kVgaPaletteStart) != std::string::npos, palette) << "and set again";
     EXPECT_FALSE(Canonical(terminal.Slave()));
     // The shell's Enter that continued the program: its press went to the
     // shell, its release (in kitty) comes to the program, which drops it.
