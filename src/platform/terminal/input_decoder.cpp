@@ -122,6 +122,11 @@ void InputDecoder::FeedByte(std::uint8_t byte, Microseconds at, InputSink& sink)
       } else if (byte == 'O') {
         state_ = State::kSingleShift;
         altPrefix_ = false;
+      } else if (!kittyEvents_ && byte >= '1' && byte <= '7') {
+        // Alt+1 .. Alt+7 stand in for F1 .. F7, which some terminals keep
+        // for themselves (their help, their menus).
+        Reset();
+        Emit(key_table::Plain(static_cast<std::uint8_t>(scan::kF1 + (byte - '1'))), Event::kTap, sink);
       } else if (byte == kEscape) {
         // The first was a key of its own; the second may begin a sequence.
         Emit(key_table::kEscKey, Event::kTap, sink);
