@@ -198,6 +198,10 @@ void Terminal::Start() {
     if (::chdir(folder_.c_str()) != 0) ::_exit(127);
     ::setenv("TERM", "xterm-256color", 1);
     ::unsetenv("COLORTERM");
+    // A terminal known to blink SGR 5 (VTE names itself so), and not inside
+    // a multiplexer, whatever the tests run in.
+    ::setenv("VTE_VERSION", "7600", 1);
+    for (const char* name : {"TMUX", "STY", "KONSOLE_VERSION", "MLTERM"}) ::unsetenv(name);
     if (options_.colourTerm) ::setenv("COLORTERM", options_.colourTerm->c_str(), 1);
     for (const auto& [name, value] : options_.environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::execv(args[0], args.data());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/vga_timing.h"
 #include "platform/terminal/glyph_utf8.h"
@@ -70,6 +71,25 @@ constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[2J";
 
 constexpr std::u32string_view kTooSmallNotice =
     U"Bitte das Terminal auf mindestens 80 \u00D7 25 Zeichen vergr\u00F6\u00DFern.";
+
+// The lines of `text` at most `width` wide (0: one line), broken at blanks,
+// or inside a word longer than a line.
+std::vector<std::u32string_view> Wrapped(std::u32string_view text, std::size_t width) {
+  std::vector<std::u32string_view> lines;
+  if (width == 0) width = text.size() + 1;
+  while (!text.empty()) {
+    while (!text.empty() && text.front() == U' ') text.remove_prefix(1);
+    if (text.empty()) break;
+    std::size_t take = std::min(width, text.size());
+    if (take < text.size()) {
+      const std::size_t blank = text.substr(0, take + 1).rfind(U' ');
+      if (blank != std::u32string_view::npos && blank > 0) take = blank;
+    }
+    lines.push_back(text.substr(0, take));
+    text.remove_prefix(take);
+  }
+  return lines;
+}
 
 constexpr int kColumns = VideoMemory::kColumns;
 constexpr int kRows = VideoMemory::kRows;
@@ -161,10 +181,26 @@ bool Renderer::TooSmall() const {
 void Renderer::AppendNotice(std::string& out) {
   out += kBeginUpdate;
   out += kResetAndClear;
+  const std::u32string_view text = notice_.empty() ? kTooSmallNotice : std::u32string_view(notice_);
+  const auto lines = Wrapped(text, columns_ > 0 ? static_cast<std::size_t>(columns_) : 0);
+  const std::size_t room = rows_ > 0 ? static_cast<std::size_t>(rows_) : lines.size();
+  for (std::size_t line = 0; line < lines.size() && line < room; ++line) {
+    AppendAbsolute(1, static_cast<int>(line) + 1, out);
+    for (char32_t c : lines[line]) out += encoding_.Encode(c).View();
+  }
   out += "\x1b[H";
-  const std::size_t room = columns_ > 0 ? static_cast<std::size_t>(columns_) : kTooSmallNotice.size();
-  for (char32_t c : kTooSmallNotice.substr(0, room)) out += encoding_.Encode(c).View();
   out += kEndUpdate;
+}
+
+void Renderer::AppendHint(std::string& out) {
+  hintShown_ = rows_ > kRows && !hint_.empty();
+  if (!hintShown_) return;
+  AppendAbsolute(1, kRows + 1, out);
+  out += "\x1b[0m";
+  const std::size_t room = columns_ > 0 ? static_cast<std::size_t>(columns_) : hint_.size();
+  for (char32_t c : std::u32string_view(hint_).substr(0, room)) out += encoding_.Encode(c).View();
+  attributeKnown_ = false;
+  cursor_ = {};
 }
 
 void Renderer::Frame(const VideoMemory& screen, std::string& out, Microseconds now) {
@@ -204,6 +240,7 @@ void Renderer::Frame(const VideoMemory& screen, std::string& out, Microseconds n
       cursor_ = column < kColumns ? Position{column + 1, row} : Position{};
     }
   }
+  if (repaint) AppendHint(out);
   shadowValid_ = true;
 
   int cursorColumn = 0;
@@ -343,6 +380,11 @@ void Renderer::AppendAttribute(std::uint8_t attribute, std::string& out) {
 void Renderer::AppendRestore(const VideoMemory& screen, End end, std::string& out) const {
   out += kEndUpdate;
   out += "\x1b[0m";
+  // The hint is no part of the game's last screen, and the prompt may follow there.
+  if (hintShown_) {
+    AppendAbsolute(1, kRows + 1, out);
+    out += "\x1b[2K";
+  }
   int column = 0;
   int row = 0;
   ClampedCursor(screen, column, row);

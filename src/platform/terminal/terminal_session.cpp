@@ -30,6 +30,31 @@ namespace {
 // unknown, since it depends on the keyboard's layout.
 constexpr std::string_view kPushKittyFlags = "\x1b[>27u";
 constexpr std::string_view kPopKittyFlags = "\x1b[<u";
+// Where keys have no releases (no kitty protocol), Enter, Tab and Alt+digit
+// stand in for Ctrl, Alt and the F-keys; the game's screens name the PC's
+// keys, so the title, the row below the game and the notice say this.
+constexpr std::u32string_view kStandIns = U"Enter statt <CTRL>: Suche, Tab statt <ALT>: Marker, Alt+1..7 statt F1..F7";
+constexpr std::string_view kTitleWithStandIns = "Astrion Vuvav 3O - Enter: Suche, Tab: Marker, Alt+1..7: F1..F7";
+// XTWINOPS: the terminal keeps the old title and gives it back.
+constexpr std::string_view kPushTitle = "\x1b[22;0t";
+constexpr std::string_view kPopTitle = "\x1b[23;0t";
+
+std::u32string NoticeText(bool standIns) {
+  std::u32string text = U"Bitte das Terminal auf mindestens 80 \u00D7 25 Zeichen vergr\u00F6\u00DFern";
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((display != nullptr && *display != 0) || (wayland != nullptr && *wayland != 0)) {
+    text += U" oder das Spiel mit --window im eigenen Fenster starten";
+  }
+  text += U".";
+  if (standIns) {
+    text += U" ";
+    text += kStandIns;
+    text += U".";
+  }
+  return text;
+}
+
 // A byte in the wake pipe that is no signal's number: the reader is to stop.
 constexpr unsigned char kStopByte = 0xFF;
 
@@ -130,6 +155,11 @@ void TerminalSession::Start() {
     kittyPushed_ = true;
   }
   decoder_.SetKittyEvents(kittyPushed_);
+  // The Linux console would print a title's sequence.
+  titled_ = !kittyPushed_ && report.term != "linux";
+  EnterTitle();
+  renderer_.SetNotice(NoticeText(!kittyPushed_));
+  if (!kittyPushed_) renderer_.SetHint(std::u32string(kStandIns));
   decoder_.SetSingleByteCharacters(encoding_.SingleByte());
   const std::string typed = probe.TakeInput();
   int signalKey = 0;
@@ -187,6 +217,12 @@ void TerminalSession::RequestSize() {
   }
 }
 
+void TerminalSession::EnterTitle() {
+  if (!titled_) return;
+  WriteToTerminal(kPushTitle);
+  WriteToTerminal("\x1b]2;" + std::string(kTitleWithStandIns) + "\x1b\\");
+}
+
 void TerminalSession::EnterPalette() {
   if (!reportedPalette_.empty()) WriteToTerminal(VgaPaletteBytes());
 }
@@ -227,6 +263,7 @@ void TerminalSession::Suspend() {
     WriteToTerminal(kFocusReportsOn);
   }
   EnterPalette();
+  EnterTitle();
   oldColumns_ = oldRows_ = 0;
   RequestSize();
   UpdateTerminalSize();
@@ -260,6 +297,7 @@ std::string TerminalSession::RestoreBytes(Renderer::End end) const {
     bytes += kPopKittyFlags;
   }
   bytes += reportedPalette_;
+  if (titled_) bytes += kPopTitle;
   renderer_.AppendRestore(screen_, end, bytes);
   // A size the player chose since stands.
   if (StillRequestedSize()) bytes += SizeRequest(oldColumns_, oldRows_);

@@ -76,6 +76,8 @@ class TerminalSession final : public FrontEnd {
   void EnterGameModes();
   // The VGA's colours in the basic palette, where the terminal reported its own.
   void EnterPalette();
+  // The title names the stand-ins, the old one kept by the terminal.
+  void EnterTitle();
   void Suspend();
   // Acts on a key that stood for a signal (0: none).
   void SignalKey(int signal);
@@ -104,6 +106,7 @@ class TerminalSession final : public FrontEnd {
   // What gives the basic palette back as the terminal reported it; empty
   // where the palette is left alone.
   std::string reportedPalette_;
+  bool titled_ = false;
 
   // Main flow only.
   Renderer renderer_;
