@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -152,7 +153,7 @@ Terminal::Terminal(Options options) : options_(std::move(options)) {
     }
   }
 
-  vterm_ = vterm_new(kRows, kColumns);
+  vterm_ = vterm_new(options_.rows, options_.columns);
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, &TerminalCallbacks::DropOutput, this);
   screen_ = vterm_obtain_screen(vterm_);
@@ -180,8 +181,8 @@ void Terminal::Start() {
   int errorPipe[2];
   if (::pipe(errorPipe) != 0) throw std::runtime_error("pipe failed");
   winsize size{};
-  size.ws_row = kRows;
-  size.ws_col = kColumns;
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  size.ws_col = static_cast<unsigned short>(options_.columns);
 
   std::vector<std::string> argv = {options_.program.value_or(ASTRION_BINARY)};
   argv.insert(argv.end(), options_.arguments.begin(), options_.arguments.end());
@@ -449,6 +450,15 @@ void Terminal::Type(std::string_view utf8) {
 }
 
 void Terminal::SendRaw(std::string_view bytes) { Write(bytes); }
+
+void Terminal::Resize(int columns, int rows) {
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  // The kernel tells the terminal's foreground group, the program.
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
 
 bool Terminal::WaitFor(const std::function<bool()>& done, Millis timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

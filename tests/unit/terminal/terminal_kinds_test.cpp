@@ -182,7 +182,7 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkPaletteAndIntensityResets) {
 }
 
 // A terminal smaller than 80 x 25 is asked to become 80 x 25 and given its
-// old size back at the end.
+// old size back at the end, unless the player chose another meanwhile.
 TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
   FakeTerminal terminal(kAttributesOnly, 80, 24, true);
   VideoMemory screen;
@@ -200,6 +200,18 @@ TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
   output = terminal.Output();
   EXPECT_LT(output.find("\r\n\x1b[?25h"), output.rfind("\x1b[8;24;80t"));
 
+  // The player's own resize during the game stands at the end.
+  FakeTerminal resized(kAttributesOnly, 80, 24, true);
+  TerminalFrontEnd resizedFrontEnd(screen, end, resized.Slave(), resized.Slave());
+  resizedFrontEnd.Start();
+  ASSERT_TRUE(resized.WaitForOutput("Fu\xC3\x9Fzeile"));
+  resized.Resize(104, 32);
+  ::raise(SIGWINCH);
+  resizedFrontEnd.GetClock().Pause(20);
+  resizedFrontEnd.Restore();
+  ASSERT_TRUE(resized.WaitForOutput("\r\n\x1b[?25h"));
+  EXPECT_EQ(resized.Output().find("\x1b[8;24;80t"), std::string::npos) << resized.Output();
+
   // Large enough already: nothing is asked.
   FakeTerminal large(kAttributesOnly, 100, 30, true);
   TerminalFrontEnd largeFrontEnd(screen, end, large.Slave(), large.Slave());
@@ -207,6 +219,44 @@ TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
   largeFrontEnd.Restore();
   ASSERT_TRUE(large.WaitForOutput("\r\n\x1b[?25h"));
   EXPECT_EQ(large.Output().find("\x1b[8;"), std::string::npos);
+}
+
+// Where keys have no releases, the title names the stand-ins, the old one
+// kept by the terminal and given back; kitty needs none, and the Linux
+// console would print the sequence.
+TEST(TerminalKindsTest, LegacyTerminalsNameTheStandInsInTheTitle) {
+  const struct {
+    const char* name;
+    const char* term;
+    const char* answer;
+    bool titled;
+  } cases[] = {{"xterm", "xterm-256color", kXtermAnswer, true},
+               {"tmux", "tmux-256color", kTmuxAnswer, true},
+               {"kitty", "xterm-kitty", kKittyAnswer, false},
+               {"Linux console", "linux", kAttributesOnly, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnvironment environment;
+    environment.Set("TERM", c.term);
+    FakeTerminal terminal(c.answer);
+    VideoMemory screen;
+    EndChain end;
+    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+    frontEnd.Start();
+    ASSERT_TRUE(terminal.WaitForOutput("\x1b[?2026l"));
+    const std::string output = terminal.Output();
+    const std::size_t push = output.find("\x1b[22;0t");
+    const std::size_t title = output.find("\x1b]2;Astrion Vuvav 3O - Enter: Suche, Tab: Marker, Alt+1..7: F1..F7\x1b\\");
+    EXPECT_EQ(title != std::string::npos, c.titled) << output;
+    if (c.titled) {
+      EXPECT_LT(push, title);
+    } else {
+      EXPECT_EQ(output.find("\x1b]2;"), std::string::npos);
+    }
+    frontEnd.Restore();
+    ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
+    EXPECT_EQ(terminal.Output().find("\x1b[23;0t") != std::string::npos, c.titled);
+  }
 }
 
 // Where the terminal stays small, the notice shows and keys typed meanwhile
