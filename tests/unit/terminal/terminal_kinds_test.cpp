@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <atomic>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "fake_terminal.h"
+#include "front_end_fixture.h"
 #include "vterm_screen.h"
 #include "platform/terminal/terminal_front_end.h"
 
@@ -26,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeTerminal;
+using testing::FrontEndOnFakeTerminal;
 
 // Sets environment variables for its lifetime (null: unset).
 class ScopedEnvironment {
@@ -129,8 +133,9 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkPaletteAndIntensityResets) {
       environment.Set(variable, nullptr);
     }
     if (kind.variable != nullptr) environment.Set(kind.variable, "1");
-    FakeTerminal terminal(kind.answer);
-    VideoMemory screen;
+    FrontEndOnFakeTerminal f(kind.answer);
+    FakeTerminal& terminal = f.terminal;
+    VideoMemory& screen = f.screen;
     screen.SetTextColour(6);
     screen.SetBackground(1);
     screen.WriteChar('B');
@@ -141,9 +146,7 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkPaletteAndIntensityResets) {
     screen.SetTextColour(14 + 128);
     screen.WriteText(std::string_view("Suche"));
     screen.MoveCursor(1, 2);
-    EndChain end;
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    TerminalFrontEnd& frontEnd = f.Start();
     // The first frame; the presenter may have started in the hidden phase.
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[?2026l"));
     const std::string first = terminal.Output();
@@ -160,6 +163,9 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkPaletteAndIntensityResets) {
     // blinking cells (and only those); an SGR 5 terminal got nothing more.
     terminal.Forget();
     frontEnd.GetClock().Pause(480);
+    if (kind.presenterBlinks) {
+      EXPECT_TRUE(terminal.WaitForOutput("     "));
+    }
     const std::string later = terminal.Output();
     if (kind.presenterBlinks) {
       EXPECT_NE((first + later).find("Suche"), std::string::npos) << later;
@@ -184,13 +190,11 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkPaletteAndIntensityResets) {
 // A terminal smaller than 80 x 25 is asked to become 80 x 25 and given its
 // old size back at the end, unless the player chose another meanwhile.
 TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
-  FakeTerminal terminal(kAttributesOnly, 80, 24, true);
-  VideoMemory screen;
-  screen.MoveCursor(1, 25);
-  screen.WriteText(std::string_view("Fu\xE1zeile"));
-  EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
+  FrontEndOnFakeTerminal f(kAttributesOnly, 80, 24, true);
+  FakeTerminal& terminal = f.terminal;
+  f.screen.MoveCursor(1, 25);
+  f.screen.WriteText(std::string_view("Fu\xE1zeile"));
+  TerminalFrontEnd& frontEnd = f.Start();
   ASSERT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
   std::string output = terminal.Output();
   EXPECT_NE(output.find("\x1b[8;25;80t"), std::string::npos) << output;
@@ -201,24 +205,22 @@ TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
   EXPECT_LT(output.find("\r\n\x1b[?25h"), output.rfind("\x1b[8;24;80t"));
 
   // The player's own resize during the game stands at the end.
-  FakeTerminal resized(kAttributesOnly, 80, 24, true);
-  TerminalFrontEnd resizedFrontEnd(screen, end, resized.Slave(), resized.Slave());
-  resizedFrontEnd.Start();
-  ASSERT_TRUE(resized.WaitForOutput("Fu\xC3\x9Fzeile"));
-  resized.Resize(104, 32);
+  FrontEndOnFakeTerminal resized(kAttributesOnly, 80, 24, true);
+  resized.screen.WriteText(std::string_view("Sektor"));
+  TerminalFrontEnd& resizedFrontEnd = resized.Start();
+  ASSERT_TRUE(resized.terminal.WaitForOutput("Sektor"));
+  resized.terminal.Resize(104, 32);
   ::raise(SIGWINCH);
   resizedFrontEnd.GetClock().Pause(20);
   resizedFrontEnd.Restore();
-  ASSERT_TRUE(resized.WaitForOutput("\r\n\x1b[?25h"));
-  EXPECT_EQ(resized.Output().find("\x1b[8;24;80t"), std::string::npos) << resized.Output();
+  ASSERT_TRUE(resized.terminal.WaitForOutput("\r\n\x1b[?25h"));
+  EXPECT_EQ(resized.terminal.Output().find("\x1b[8;24;80t"), std::string::npos) << resized.terminal.Output();
 
   // Large enough already: nothing is asked.
-  FakeTerminal large(kAttributesOnly, 100, 30, true);
-  TerminalFrontEnd largeFrontEnd(screen, end, large.Slave(), large.Slave());
-  largeFrontEnd.Start();
-  largeFrontEnd.Restore();
-  ASSERT_TRUE(large.WaitForOutput("\r\n\x1b[?25h"));
-  EXPECT_EQ(large.Output().find("\x1b[8;"), std::string::npos);
+  FrontEndOnFakeTerminal large(kAttributesOnly, 100, 30, true);
+  large.Start().Restore();
+  ASSERT_TRUE(large.terminal.WaitForOutput("\r\n\x1b[?25h"));
+  EXPECT_EQ(large.terminal.Output().find("\x1b[8;"), std::string::npos);
 }
 
 // Where keys have no releases, the title names the stand-ins, the old one
@@ -238,11 +240,9 @@ TEST(TerminalKindsTest, LegacyTerminalsNameTheStandInsInTheTitle) {
     SCOPED_TRACE(c.name);
     ScopedEnvironment environment;
     environment.Set("TERM", c.term);
-    FakeTerminal terminal(c.answer);
-    VideoMemory screen;
-    EndChain end;
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    FrontEndOnFakeTerminal f(c.answer);
+    FakeTerminal& terminal = f.terminal;
+    TerminalFrontEnd& frontEnd = f.Start();
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[?2026l"));
     const std::string output = terminal.Output();
     const std::size_t push = output.find("\x1b[22;0t");
@@ -262,31 +262,32 @@ TEST(TerminalKindsTest, LegacyTerminalsNameTheStandInsInTheTitle) {
 // Where the terminal stays small, the notice shows and keys typed meanwhile
 // never reach the game: the player could not see what they did.
 TEST(TerminalKindsTest, KeysTypedWhileTheNoticeShowsAreDropped) {
-  FakeTerminal terminal(kAttributesOnly, 80, 24, false);
-  VideoMemory screen;
-  screen.WriteText(std::string_view("Astrion"));
-  EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
+  FrontEndOnFakeTerminal f(kAttributesOnly, 80, 24, false);
+  FakeTerminal& terminal = f.terminal;
+  f.screen.WriteText(std::string_view("Astrion"));
+  f.Start();
   ASSERT_TRUE(terminal.WaitForOutput("80 \xC3\x97 25"));
-  Keyboard& keyboard = frontEnd.GetKeyboard();
+  Keyboard& keyboard = f.Keys();
   // Polls, as the game's loops make them (a pause would drop the keys
   // anyway), while something else wakes the program now and then (as a
-  // serial receiver does), so that a poll that finds nothing returns.
-  Clock& clock = frontEnd.GetClock();
-  const auto pollFor = [&keyboard, &clock](std::chrono::milliseconds time) {
+  // serial receiver does), so that a poll that finds nothing returns. Polls
+  // for the time given, or until `enough` bytes came.
+  Clock& clock = f.Time();
+  const auto pollFor = [&keyboard, &clock](std::chrono::milliseconds time, std::size_t enough = SIZE_MAX) {
     std::vector<std::uint8_t> bytes;
     const auto giveUp = std::chrono::steady_clock::now() + time;
+    std::atomic<bool> polled{false};
     std::thread waker([&] {
-      while (std::chrono::steady_clock::now() < giveUp + 20ms) {
+      while (!polled) {
         std::this_thread::sleep_for(5ms);
         clock.Wake();
       }
     });
-    while (std::chrono::steady_clock::now() < giveUp) {
+    while (bytes.size() < enough && std::chrono::steady_clock::now() < giveUp) {
       const std::uint8_t byte = keyboard.ReadDataPort();
       if (byte != 0 && (bytes.empty() || bytes.back() != byte)) bytes.push_back(byte);
     }
+    polled = true;
     waker.join();
     return bytes;
   };
@@ -303,7 +304,7 @@ TEST(TerminalKindsTest, KeysTypedWhileTheNoticeShowsAreDropped) {
   EXPECT_FALSE(keyboard.KeystrokeWaiting());
   ASSERT_TRUE(terminal.WaitForOutput("Astrion"));
   terminal.Type("j");
-  EXPECT_EQ(pollFor(60ms), (std::vector<std::uint8_t>{36, 36 + 128}));
+  EXPECT_EQ(pollFor(10s, 2), (std::vector<std::uint8_t>{36, 36 + 128}));
   ASSERT_TRUE(keyboard.KeystrokeWaiting());
   EXPECT_EQ(keyboard.TakeKeystroke().character, 'j');
 }
@@ -316,11 +317,9 @@ TEST(TerminalKindsTest, CtrlCAndCtrlBackslashEndTheProgramInKitty) {
     int exitCode;
   } cases[] = {{"\x1b[99;5u", 130}, {"\x1b[92;5u", 131}, {"\x1b[99;69u", 130} /* with Caps Lock */};
   for (const auto& c : cases) {
-    FakeTerminal terminal(kKittyAnswer);
-    VideoMemory screen;
-    EndChain end;
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    FrontEndOnFakeTerminal f(kKittyAnswer);
+    FakeTerminal& terminal = f.terminal;
+    TerminalFrontEnd& frontEnd = f.Start();
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[>27u"));
     terminal.Type(c.key);
     int exitCode = -1;
@@ -377,7 +376,8 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
     const bool palette = c.answer == kMltermAnswer;
     // Forked before the terminal's reader thread starts: a child of a process
     // with other threads may find their locks (the allocator's) held for ever.
-    FakeTerminal terminal(c.answer, 80, 25, false, false);
+    FrontEndOnFakeTerminal f(c.answer, 80, 25, false, false);
+    FakeTerminal& terminal = f.terminal;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -386,11 +386,8 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
       // a test runner that detaches its tests) is orphaned, and the system
       // discards every stop signal sent to it.
       ::setpgid(0, 0);
-      VideoMemory screen;
-      screen.WriteText(std::string_view("Sektor 3"));
-      EndChain end;
-      TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-      frontEnd.Start();
+      f.screen.WriteText(std::string_view("Sektor 3"));
+      TerminalFrontEnd& frontEnd = f.Start();
       // Until q goes up; Enter (the port's Ctrl, 29) must not have acted.
       bool enter = false;
       for (std::uint8_t byte = 0; byte != (0x10 | 0x80);) {
@@ -454,19 +451,18 @@ TEST(TerminalKindsTest, Latin1LocaleGetsItsBytesAndTypesInThem) {
   ScopedEnvironment environment;
   environment.Set("LOCPATH", locales.c_str());
   environment.Set("LC_ALL", "de_DE.ISO-8859-1");
-  FakeTerminal terminal(kAttributesOnly);
-  VideoMemory screen;
-  screen.WriteText(std::string_view("\x84ndern \xC9\xCD\xBB \x01"));
-  EndChain end;
+  FrontEndOnFakeTerminal f(kAttributesOnly);
+  FakeTerminal& terminal = f.terminal;
+  f.screen.WriteText(std::string_view("\x84ndern \xC9\xCD\xBB \x01"));
   {
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    f.Start();
     EXPECT_TRUE(terminal.WaitForOutput("\xE4ndern +=+ @")) << terminal.Output();
     EXPECT_EQ(terminal.Output().find("\xC3"), std::string::npos) << "no UTF-8";
     terminal.Type("\xFC\xDF");  // üß in ISO 8859-1
-    Keyboard& keyboard = frontEnd.GetKeyboard();
+    Keyboard& keyboard = f.Keys();
     EXPECT_EQ(keyboard.TakeKeystroke().character, 0x81);
     EXPECT_EQ(keyboard.TakeKeystroke().character, 0xE1);
+    f.Stop();
   }
   std::setlocale(LC_CTYPE, "C");
 }
