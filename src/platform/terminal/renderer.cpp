@@ -395,7 +395,8 @@ void Renderer::AppendRestore(const VideoMemory& screen, End end, std::string& ou
     if (shadowValid_) {
       for (int r = kRows; r > 1 && row == 1; --r) {
         for (int c = 1; c <= kColumns; ++c) {
-          const Cell cell = shadow_[CellIndex(c, r)];
+          // Video memory, not the shadow: a blinking text counts in either phase.
+          const Cell cell = screen.At(c, r);
           const bool blank = cell.character == ' ' || cell.character == 0 || cell.character == 0xFF;
           if (!blank || cell.Background() != 0) {
             row = r;

@@ -333,7 +333,8 @@ void TerminalSession::PresentAt(Microseconds now) {
     repaint = true;
   }
   const std::uint64_t revision = screen_.Revision();
-  if (!repaint && presentedOnce_ && revision == presentedRevision_ && !renderer_.BlinkDue(now)) return;
+  const bool changed = repaint || !presentedOnce_ || revision != presentedRevision_;
+  if (!changed && !renderer_.BlinkDue(now)) return;
   frame_.clear();
   renderer_.Frame(screen_, frame_, now);
   presentedRevision_ = revision;
@@ -341,7 +342,8 @@ void TerminalSession::PresentAt(Microseconds now) {
   if (frame_.empty()) return;
   terminal_signals::HeldSignals hold;
   WriteToTerminal(frame_);
-  UpdateCrashRestore();
+  // A blink phase alone changes nothing of what hands the terminal back.
+  if (changed) UpdateCrashRestore();
 }
 
 std::optional<Microseconds> TerminalSession::NextBlinkFlip() {
