@@ -22,8 +22,10 @@ struct Recorder final : InputSink {
     if (action == KeyAction::kTap || action == KeyAction::kRelease) send(static_cast<std::uint8_t>(key.make | 0x80));
   }
   void Key(Keystroke keystroke) override { text.push_back(keystroke); }
+  void FocusChanged(Microseconds) override { ++focusChanges; }
   std::vector<std::uint8_t> port;
   std::vector<Keystroke> text;
+  int focusChanges = 0;
 };
 
 struct Decoded {
@@ -251,6 +253,17 @@ TEST(InputDecoderTest, SequencesSplitAcrossReadsAndOverlongOnesAreSafe) {
   const std::string overlong = "\x1b[" + std::string(200, '9') + "u" + "\x1b[99999999999999999;1:3u" + "j";
   const Decoded got = Decode(overlong, false);
   EXPECT_EQ(got.port, (std::vector<std::uint8_t>{36, Br(36)}));
+}
+
+// Focus reports are no keys: the sink hears of them, the port does not.
+TEST(InputDecoderTest, FocusReportsReachTheSinkAndNoKey) {
+  InputDecoder decoder;
+  decoder.SetKittyEvents(true);
+  Recorder sink;
+  const std::string_view bytes = "\x1b[O\x1b[I\x1b[13;1:3u";
+  decoder.Feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, 0us, sink);
+  EXPECT_EQ(sink.focusChanges, 2);
+  EXPECT_EQ(sink.port, (std::vector<std::uint8_t>{Br(29)})) << "the release is the gate's to drop";
 }
 
 }  // namespace
