@@ -223,22 +223,36 @@ void Renderer::Frame(const VideoMemory& screen, std::string& out, Microseconds n
     attributeKnown_ = false;
     cursor_ = {};
   }
-  blinkingShown_ = false;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      const Cell original = screen.At(column, row);
-      blinkingShown_ = blinkingShown_ || original.Blinking();
-      const Cell cell = Shown(original);
-      Cell& shown = shadow_[CellIndex(column, row)];
-      if (!repaint && shown == cell) continue;
-      if (cursor_.column != column || cursor_.row != row) AppendMove(column, row, screen, out);
-      if (!attributeKnown_ || attribute_ != cell.attribute) AppendAttribute(cell.attribute, out);
-      out += encoding_.Glyph(cell.character).View();
-      shown = cell;
-      // Past the last column the terminal either waits to wrap or stands
-      // beyond the game's area: only an absolute move is safe from there.
-      cursor_ = column < kColumns ? Position{column + 1, row} : Position{};
+  const auto draw = [&](int column, int row, const Cell& cell) {
+    Cell& shown = shadow_[CellIndex(column, row)];
+    if (!repaint && shown == cell) return;
+    if (cursor_.column != column || cursor_.row != row) AppendMove(column, row, screen, out);
+    if (!attributeKnown_ || attribute_ != cell.attribute) AppendAttribute(cell.attribute, out);
+    out += encoding_.Glyph(cell.character).View();
+    shown = cell;
+    // Past the last column the terminal either waits to wrap or stands
+    // beyond the game's area: only an absolute move is safe from there.
+    cursor_ = column < kColumns ? Position{column + 1, row} : Position{};
+  };
+  if (!repaint && shadowOf_ == &screen && shadowRevision_ == screen.Revision()) {
+    // Video memory as last drawn: only a blink phase can have changed.
+    for (std::size_t i = 0; i < blinkingCount_; ++i) {
+      const int column = blinking_[i] % kColumns + 1;
+      const int row = blinking_[i] / kColumns + 1;
+      draw(column, row, Shown(screen.At(column, row)));
     }
+  } else {
+    blinkingCount_ = 0;
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell original = screen.At(column, row);
+        if (original.Blinking()) blinking_[blinkingCount_++] = static_cast<std::uint16_t>(CellIndex(column, row));
+        draw(column, row, Shown(original));
+      }
+    }
+    blinkingShown_ = blinkingCount_ > 0;
+    shadowOf_ = &screen;
+    shadowRevision_ = screen.Revision();
   }
   if (repaint) AppendHint(out);
   shadowValid_ = true;

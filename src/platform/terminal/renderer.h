@@ -87,6 +87,13 @@ class Renderer {
   bool blinkingShown_ = false;
   std::array<Cell, VideoMemory::kColumns * VideoMemory::kRows> shadow_{};
   bool shadowValid_ = false;
+  // The video memory and its revision that the shadow was last drawn from,
+  // and its blinking cells (indices in reading order): a frame of a blink
+  // phase alone visits only those.
+  const VideoMemory* shadowOf_ = nullptr;
+  std::uint64_t shadowRevision_ = 0;
+  std::array<std::uint16_t, VideoMemory::kColumns * VideoMemory::kRows> blinking_{};
+  std::size_t blinkingCount_ = 0;
   bool noticeShown_ = false;
   std::u32string notice_;
   std::u32string hint_;

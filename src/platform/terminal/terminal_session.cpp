@@ -366,7 +366,7 @@ void TerminalSession::CheckForEnd() {
   if (held) Suspend();
   const int signal = endSignal_.exchange(0);
   if (signal != 0) end_.EndProgram(128 + signal);
-  held = HoldWhileNoticeShows() || held;
+  if (renderer_.TooSmall() || resized_.load()) held = HoldWhileNoticeShows() || held;
   // Stopped or held: the game's clock stood still meanwhile.
   if (held) held_ += (MonotonicNow() - from).count();
 }
