@@ -8,6 +8,7 @@
 #include "platform/host/vga_timing.h"
 #include "platform/terminal/glyph_utf8.h"
 #include "platform/terminal/terminal_palette.h"
+#include "platform/vga/vga_palette.h"
 
 namespace astrion {
 
@@ -22,12 +23,14 @@ constexpr int kBrownStandIn = 5;  // magenta
 struct Rgb {
   int red, green, blue;
 };
-constexpr std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
+constexpr std::array<Rgb, 16> kVgaPalette = [] {
+  std::array<Rgb, 16> table{};
+  for (std::size_t colour = 0; colour < table.size(); ++colour) {
+    const vga::Rgb& rgb = vga::kPalette[colour];
+    table[colour] = Rgb{rgb.red, rgb.green, rgb.blue};
+  }
+  return table;
+}();
 
 // The nearest entry of the 256-colour palette's fixed part (the 6 x 6 x 6
 // cube and the grey ramp; 0..15 are themed by the terminal) to each VGA colour.
