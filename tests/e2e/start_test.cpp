@@ -51,6 +51,7 @@ TEST(StartOptions, HelpNamesTheKeysForCtrlAndAlt) {
   EXPECT_EQ(t.WaitForExit(5s), 0);
   EXPECT_NE(t.Output().find("Enter"), std::string::npos) << t.Output();
   EXPECT_NE(t.Output().find("Tab"), std::string::npos) << t.Output();
+  EXPECT_NE(t.Output().find("Alt+1 ... Alt+7"), std::string::npos) << t.Output();
   EXPECT_NE(t.Output().find("--com1"), std::string::npos) << t.Output();
 }
 

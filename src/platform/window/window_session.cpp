@@ -147,6 +147,9 @@ void WindowSession::Handle(const SDL_Event& event) {
           return;
         case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceStale_ = true; return;
         case SDL_WINDOWEVENT_EXPOSED: repaint_ = true; return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          input_.Deliver([&](InputQueues& queues) { keys_.FocusLost(Now(), queues); });
+          return;
         default: return;
       }
     case SDL_KEYDOWN:
