@@ -24,6 +24,10 @@ constexpr ShortString kTamperMessage = Cp437("Die Hall of Fame wurde unberechtig
 constexpr std::size_t kLineEnd = 2;
 constexpr std::size_t kMaxEntryBytes = 2 * (ShortString::kCapacity + kLineEnd) + 2 * (6 + kLineEnd);
 constexpr std::size_t kMaxFileBytes = kHofEntries * kMaxEntryBytes + 23 + kLineEnd;
+// Far beyond any file a save writes, or an editor could make of one by hand:
+// anything longer is not a hall of fame, and is not read to its end.
+constexpr std::uint64_t kLongestHallOfFame = 64 * 1024;
+static_assert(kMaxFileBytes < kLongestHallOfFame);
 
 class FileImage {
  public:
@@ -96,8 +100,13 @@ void LoadHallOfFame(Run& run) {
   hof.HofRunningSum = Real6();
   std::unique_ptr<FileReader> file;
   Check(run, run.platform.files.OpenForReading(kFileName, file));
+  if (const auto size = file->Size(); size && *size > kLongestHallOfFame) {
+    file.reset();
+    ReportManipulation(run);
+  }
+  bool overLong = false;
   {
-    TextFileReader reader(*file);
+    TextFileReader reader(*file, kLongestHallOfFame);
     for (HofEntry& entry : hof.HallOfFame) {
       ReadEntry(run, reader, entry);
       hof.HofRunningSum = Add(hof.HofRunningSum, EntryShare(entry));
@@ -108,9 +117,10 @@ void LoadHallOfFame(Run& run) {
       Check(run, reader.ReadReal(hof.HofStoredSum));
       Check(run, reader.SkipLine());
     }
+    overLong = reader.OverLong();
   }
   file.reset();
-  if (hof.HofStoredSum == hof.HofRunningSum) return;
+  if (!overLong && hof.HofStoredSum == hof.HofRunningSum) return;
   ReportManipulation(run);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -24,6 +25,8 @@ class FileReader {
   virtual ~FileReader() = default;
   // Fills up to `buffer.size()` bytes; `got` is 0 at the end of the file.
   virtual int Read(std::span<std::uint8_t> buffer, std::size_t& got) = 0;
+  // The file's size where it is known before reading.
+  virtual std::optional<std::uint64_t> Size() { return std::nullopt; }
 };
 
 // Held while it lives.

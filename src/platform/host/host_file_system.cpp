@@ -83,6 +83,12 @@ class HostFileReader final : public FileReader {
     }
   }
 
+  std::optional<std::uint64_t> Size() override {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
+  }
+
  private:
   int fd_;
   std::function<void()> endCheck_;

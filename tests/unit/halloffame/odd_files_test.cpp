@@ -73,7 +73,7 @@ TEST_F(OddFiles, AnythingButARegularFileEndsTheLoadWithError5) {
 TEST_F(OddFiles, TheLoadOfALongFileAndTheWaitForALockPassTheEndCheck) {
   {
     std::ofstream huge(File(), std::ios::binary);
-    huge.seekp(64 << 20);  // 64 MiB of zeros without a line end
+    huge.seekp(60 << 10);  // 60 KiB of zeros without a line end: 120 reads
     huge.put('\n');
   }
   int checks = 0;
