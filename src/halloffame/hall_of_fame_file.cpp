@@ -124,10 +124,11 @@ void LoadHallOfFame(Run& run) {
   ReportManipulation(run);
 }
 
-std::unique_ptr<FileLock> LockHallOfFame(Run& run) {
-  std::unique_ptr<FileLock> lock;
-  Check(run, run.platform.files.Lock(kFileName, lock));
-  return lock;
+bool LockHallOfFame(Run& run, std::unique_ptr<FileLock>& lock) {
+  const int result = run.platform.files.Lock(kFileName, lock);
+  if (result == FileSystem::kLockGivenUp) return false;
+  Check(run, result);
+  return true;
 }
 
 void SaveHallOfFame(Run& run) {

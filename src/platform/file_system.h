@@ -45,6 +45,8 @@ class FileSystem {
   virtual int Replace(std::string_view name, std::span<const std::uint8_t> content) = 0;
   // Waits for the file's advisory lock, which other programs sharing the file
   // take as well; `lock` holds it. Where files are not shared there is none.
+  // kLockGivenUp: the wait for another program was given up, nothing is held.
+  static constexpr int kLockGivenUp = -1;
   virtual int Lock(std::string_view /*name*/, std::unique_ptr<FileLock>& lock) {
     lock.reset();
     return dos_error::kNone;

@@ -88,7 +88,8 @@ TEST_F(OddFiles, TheLoadOfALongFileAndTheWaitForALockPassTheEndCheck) {
   const int other = ::open(File().c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
   checks = 0;
-  const Outcome locking = RunToEnd([&] { LockHallOfFame(run); });
+  std::unique_ptr<FileLock> lock;
+  const Outcome locking = RunToEnd([&] { LockHallOfFame(run, lock); });
   ::close(other);
   EXPECT_TRUE(locking.ended);
   EXPECT_EQ(locking.exitCode, 143);
