@@ -70,7 +70,7 @@ int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChai
   const bool lineOnScreen = std::is_same_v<FrontEnd, TerminalFrontEnd> && !failed &&
                             SameTerminal(STDERR_FILENO, STDOUT_FILENO);
   if (!result.errorLine.empty() && !lineOnScreen) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
-  if (!files.Notice().empty()) std::fprintf(stderr, "%s\n", files.Notice().c_str());
+  std::fputs(files.Notices().c_str(), stderr);
   std::error_code noFolder;
   const std::string hint = EndHint(result, std::filesystem::current_path(noFolder), PlayerDataFolder());
   if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());

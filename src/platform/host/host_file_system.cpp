@@ -241,17 +241,17 @@ int HostFileSystem::Lock(std::string_view name, std::unique_ptr<FileLock>& lock)
       CheckForEnd();
       const auto left = giveUpAt - std::chrono::steady_clock::now();
       if (left <= decltype(left)::zero()) {
-        notice_ = "astrion: another program held the lock of " + path + " for " +
+        notices_ += "astrion: another program held the lock of " + path + " for " +
                   std::to_string(kLongestLockWait.count() / 1'000'000) +
-                  " s: the game's result was not saved, the file is as it was";
+                  " s: the game's result was not saved, the file is as it was\n";
         return kLockGivenUp;
       }
       if (!lockWait_) {
         const timespec retry{0, kLockRetryNanoseconds};
         ::nanosleep(&retry, nullptr);
       } else if (lockWait_(std::min(kLockRetry, std::chrono::duration_cast<Microseconds>(left)))) {
-        notice_ = "astrion: ESC while another program held the lock of " + path +
-                  ": the game's result was not saved, the file is as it was";
+        notices_ += "astrion: ESC while another program held the lock of " + path +
+                  ": the game's result was not saved, the file is as it was\n";
         return kLockGivenUp;
       }
     }

@@ -23,8 +23,8 @@ class HostFileSystem final : public FileSystem {
   void SetLockWait(std::function<bool(Microseconds)> wait) { lockWait_ = std::move(wait); }
   // How long a save waits for another program's lock before it gives up.
   static constexpr Microseconds kLongestLockWait{10'000'000};
-  // A line for stderr about a save that was given up; empty when none was.
-  const std::string& Notice() const { return notice_; }
+  // Lines for stderr, each with its line end, about saves that were given up.
+  const std::string& Notices() const { return notices_; }
 
   // Removes the unfinished copies that saves killed half-way left beside the
   // file, if no game is saving now (its lock is free).
@@ -39,7 +39,7 @@ class HostFileSystem final : public FileSystem {
   // An flock of the file (a link's target) that is still the file of that
   // name when it is granted. Unfinished copies of killed saves go then.
   // Another program's lock is waited for up to kLongestLockWait, or until
-  // the player gives up; then kLockGivenUp and a Notice().
+  // the player gives up; then kLockGivenUp and a line of Notices().
   int Lock(std::string_view name, std::unique_ptr<FileLock>& lock) override;
 
  private:
@@ -50,7 +50,7 @@ class HostFileSystem final : public FileSystem {
   std::filesystem::path folder_;
   std::function<void()> endCheck_;
   std::function<bool(Microseconds)> lockWait_;
-  std::string notice_;
+  std::string notices_;
 };
 
 }  // namespace astrion
