@@ -240,8 +240,10 @@ int HostFileSystem::Lock(std::string_view name, std::unique_ptr<FileLock>& lock)
       if (errno != EWOULDBLOCK) return dos_error::kReadError;
       CheckForEnd();
       const auto left = giveUpAt - std::chrono::steady_clock::now();
+      std::error_code noFolder;
+      const std::string shown = std::filesystem::absolute(path, noFolder).lexically_normal().string();
       if (left <= decltype(left)::zero()) {
-        notices_ += "astrion: another program held the lock of " + path + " for " +
+        notices_ += "astrion: another program held the lock of " + shown + " for " +
                   std::to_string(kLongestLockWait.count() / 1'000'000) +
                   " s: the game's result was not saved, the file is as it was\n";
         return kLockGivenUp;
@@ -250,7 +252,7 @@ int HostFileSystem::Lock(std::string_view name, std::unique_ptr<FileLock>& lock)
         const timespec retry{0, kLockRetryNanoseconds};
         ::nanosleep(&retry, nullptr);
       } else if (lockWait_(std::min(kLockRetry, std::chrono::duration_cast<Microseconds>(left)))) {
-        notices_ += "astrion: ESC while another program held the lock of " + path +
+        notices_ += "astrion: ESC while another program held the lock of " + shown +
                   ": the game's result was not saved, the file is as it was\n";
         return kLockGivenUp;
       }
