@@ -15,6 +15,7 @@
 #include <string>
 
 #include "halloffame/entry_value.h"
+#include "halloffame/real6_arithmetic.h"
 #include "halloffame/text_file_reader.h"
 #include "support/virtual_platform.h"
 #include "unit/halloffame/hof_test_support.h"
