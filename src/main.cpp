@@ -23,6 +23,8 @@
 #include "platform/host/host_random.h"
 #include "platform/host/host_serial_ports.h"
 #include "platform/host/own_terminal.h"
+#include "platform/host/room_check.h"
+#include "platform/host/room_code.h"
 #include "platform/host/sdl_speaker.h"
 #include "platform/host/standard_descriptors.h"
 #include "platform/platform.h"
@@ -45,18 +47,15 @@ namespace {
 // Runs the game on `frontEnd` (a terminal's or a window's) to its end.
 template <typename FrontEnd>
 int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChain& end,
-           const CommandLine& options) {
+           HostSerialPorts& serial) {
   HostFileSystem files{"."};
   HostCalendar calendar;
   HostRandom random;
   files.SetEndCheck([&frontEnd] { frontEnd.CheckForEnd(); });
   files.SetLockWait([&frontEnd](Microseconds timeout) { return frontEnd.WaitForEscape(timeout); });
   files.RemoveStaleCopies("astrion.hit");
-  const std::unique_ptr<HostSerialPorts> serial =
-      HostSerialPorts::Create(options.comOptions, frontEnd.GetClock());
-
   Platform platform{screen,   frontEnd.GetKeyboard(), speaker, frontEnd.GetClock(), calendar,
-                    random,   files,                  *serial, end};
+                    random,   files,                  serial, end};
   const RunOutcome outcome = RunProgramToItsEnd(platform, [&frontEnd] { frontEnd.Start(); });
   const ProgramEnd& result = outcome.end;
   const bool failed = outcome.failed;
@@ -97,7 +96,7 @@ bool WantsWindow(const CommandLine& options) {
 
 namespace {
 
-int Play(const CommandLine& options, bool window) {
+int Play(const CommandLine& options, bool window, HostSerialPorts& serial) {
   VideoMemory screen;
   EndChain end;
   if (window) {
@@ -111,12 +110,12 @@ int Play(const CommandLine& options, bool window) {
       return kNoWindowExitStatus;
     }
     SdlSpeaker speaker(options.mute);
-    return PlayOn(frontEnd, speaker, screen, end, options);
+    return PlayOn(frontEnd, speaker, screen, end, serial);
   }
   // Opens the sound device in the background while the terminal starts.
   SdlSpeaker speaker(options.mute);
   TerminalFrontEnd terminal(screen, end);
-  return PlayOn(terminal, speaker, screen, end, options);
+  return PlayOn(terminal, speaker, screen, end, serial);
 }
 
 }  // namespace
@@ -139,6 +138,11 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kVersion:
       std::fwrite(astrion::kVersionText.data(), 1, astrion::kVersionText.size(), stdout);
       return 0;
+    case CommandLine::Action::kNewRoom: {
+      const std::string text = astrion::NewRoomText(astrion::RoomCodeText(astrion::FreshRoomSecret()));
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
     case CommandLine::Action::kRun:
       break;
   }
@@ -160,8 +164,18 @@ int main(int argc, char** argv) {
                  astrion::kNeedsTerminalLine.data());
     return astrion::kUsageExitStatus;
   }
+  // What the ports need from the network is had, or said, before any screen.
+  const auto serial = astrion::HostSerialPorts::Create(options.comOptions, options.brokers);
+  if (const std::string problem = serial->ListenAtStart(options.comOptions); !problem.empty()) {
+    std::fprintf(stderr, "astrion: %s\n", problem.c_str());
+    return astrion::kListenFailedExitStatus;
+  }
+  if (const std::string problem = astrion::CheckRoomPorts(options); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return astrion::kRoomUnavailableExitStatus;
+  }
   try {
-    return astrion::Play(options, window);
+    return astrion::Play(options, window, *serial);
   } catch (const std::exception& failure) {
     // Before the terminal was taken over: nothing to restore.
     std::fprintf(stderr, "astrion: %s\n", failure.what());
