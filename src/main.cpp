@@ -9,13 +9,14 @@
 #include <exception>
 #include <memory>
 #include <string_view>
-#include <type_traits>
+#include <functional>
 #include <vector>
 
 #include "flow/program.h"
 #include "platform/end_chain.h"
 #include "platform/host/command_line.h"
 #include "platform/host/end_hints.h"
+#include "platform/host/host.h"
 #include "platform/host/host_calendar.h"
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_random.h"
@@ -23,9 +24,9 @@
 #include "platform/host/sdl_speaker.h"
 #include "platform/host/standard_descriptors.h"
 #include "platform/platform.h"
-#include "platform/terminal/terminal_front_end.h"
+#include "platform/terminal/terminal_session.h"
 #include "platform/video_memory.h"
-#include "platform/window/window_front_end.h"
+#include "platform/window/window_session.h"
 
 namespace astrion {
 
@@ -39,31 +40,25 @@ constexpr std::string_view kNeedsTerminalLine =
 
 namespace {
 
-// Runs the game on `frontEnd` (a terminal's or a window's) to its end.
-template <typename FrontEnd>
-int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChain& end,
-           const CommandLine& options) {
+// Runs the game on `host` (a terminal's or a window's) until it ends in any
+// way; `start` brings the session up.
+RunOutcome PlayOn(Host& host, SdlSpeaker& speaker, VideoMemory& screen, EndChain& end, const CommandLine& options,
+                  const std::function<void()>& start) {
   HostFileSystem files{"."};
   HostCalendar calendar;
   HostRandom random;
-  files.SetEndCheck([&frontEnd] { frontEnd.CheckForEnd(); });
-  const std::unique_ptr<HostSerialPorts> serial =
-      HostSerialPorts::Create(options.comOptions, frontEnd.GetClock());
+  files.SetEndCheck([&host] { host.CheckForEnd(); });
+  const std::unique_ptr<HostSerialPorts> serial = HostSerialPorts::Create(options.comOptions, host.GetClock());
+  Platform platform = PlatformOf(screen, host, speaker, calendar, random, files, *serial, end);
+  return RunProgramToItsEnd(platform, start);
+}
 
-  Platform platform{screen,   frontEnd.GetKeyboard(), speaker, frontEnd.GetClock(), calendar,
-                    random,   files,                  *serial, end};
-  const RunOutcome outcome = RunProgramToItsEnd(platform, [&frontEnd] { frontEnd.Start(); });
+// After the session was restored: the lines for stderr, and the exit status.
+// `lineOnScreen`: a run-time error's line stands on a screen that stays.
+int Report(const RunOutcome& outcome, SdlSpeaker& speaker, bool lineOnScreen) {
   const ProgramEnd& result = outcome.end;
-  const bool failed = outcome.failed;
-  // After a signal or an error the prompt goes below the screen, not into it.
-  frontEnd.Restore(failed || result.exitCode != 0);
   // Also gives stderr back, which is quiet while the sound device opens.
   speaker.Close();
-  // A run-time error's line is on the screen already, which stays in the
-  // terminal: where stderr is that terminal, once is enough. A window's
-  // screen is gone once it closes.
-  const bool lineOnScreen = std::is_same_v<FrontEnd, TerminalFrontEnd> && !failed &&
-                            SameTerminal(STDERR_FILENO, STDOUT_FILENO);
   if (!result.errorLine.empty() && !lineOnScreen) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
   std::error_code noFolder;
   const std::string hint = EndHint(result, std::filesystem::current_path(noFolder), PlayerDataFolder());
@@ -91,26 +86,41 @@ bool WantsWindow(const CommandLine& options) {
 
 namespace {
 
-int Play(const CommandLine& options, bool window) {
+int PlayInTerminal(const CommandLine& options) {
   VideoMemory screen;
   EndChain end;
-  if (window) {
-    window::WindowFrontEnd frontEnd(screen, end, window::WindowOptions{options.aspect, 0, true});
-    try {
-      // Before the sound device opens in the background: SDL is set up by
-      // one thread at a time.
-      frontEnd.OpenVideo();
-    } catch (const std::exception& failure) {
-      std::fprintf(stderr, "astrion: %s\n", failure.what());
-      return kNoWindowExitStatus;
-    }
-    SdlSpeaker speaker(options.mute);
-    return PlayOn(frontEnd, speaker, screen, end, options);
-  }
   // Opens the sound device in the background while the terminal starts.
   SdlSpeaker speaker(options.mute);
-  TerminalFrontEnd terminal(screen, end);
-  return PlayOn(terminal, speaker, screen, end, options);
+  TerminalSession terminal(screen, end);
+  Host host(terminal);
+  const RunOutcome outcome = PlayOn(host, speaker, screen, end, options, [&terminal] { terminal.Start(); });
+  // After a signal or an error the prompt goes below the screen, not into it.
+  const bool abnormal = outcome.failed || outcome.end.exitCode != 0;
+  terminal.Restore(abnormal ? Renderer::End::kBelowLastRow : Renderer::End::kAfterCursor);
+  // A run-time error's line is on the screen already, which stays in the
+  // terminal: where stderr is that terminal, once is enough.
+  return Report(outcome, speaker, !outcome.failed && SameTerminal(STDERR_FILENO, STDOUT_FILENO));
+}
+
+int PlayInWindow(const CommandLine& options) {
+  VideoMemory screen;
+  EndChain end;
+  window::WindowSession window(screen, end, window::WindowOptions{options.aspect, 0, true});
+  Host host(window);
+  try {
+    // Before the sound device opens in the background: SDL is set up by
+    // one thread at a time.
+    window.OpenVideo();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "astrion: %s\n", failure.what());
+    return kNoWindowExitStatus;
+  }
+  SdlSpeaker speaker(options.mute);
+  const RunOutcome outcome =
+      PlayOn(host, speaker, screen, end, options, [&window, &host] { window.Start(host.GetKeyboard()); });
+  // The window goes whatever the end; its screen with it.
+  window.Restore();
+  return Report(outcome, speaker, false);
 }
 
 }  // namespace
@@ -143,7 +153,7 @@ int main(int argc, char** argv) {
     return astrion::kUsageExitStatus;
   }
   try {
-    return astrion::Play(options, window);
+    return window ? astrion::PlayInWindow(options) : astrion::PlayInTerminal(options);
   } catch (const std::exception& failure) {
     // Before the terminal was taken over: nothing to restore.
     std::fprintf(stderr, "astrion: %s\n", failure.what());

@@ -66,10 +66,10 @@ termios GameModes(termios modes) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, HostInput& input, int inputFd, int outputFd)
+TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, int inputFd, int outputFd)
     : screen_(screen),
       end_(end),
-      input_(input),
+      input_(Input()),
       inputFd_(inputFd),
       outputFd_(outputFd) {}
 

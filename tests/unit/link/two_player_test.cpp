@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 // pause (the banners), and how its run ended.
 struct Machine {
   explicit Machine(testing::VirtualTime& time) : vm(&time) {
-    vm.keyboard.SetPatience(std::chrono::minutes(2));
+    vm.keys.SetPatience(std::chrono::minutes(2));
     // A full table that any won game of this test enters.
     astrion::Run seed{vm.platform};
     for (HofEntry& entry : seed.hof.HallOfFame) {
@@ -34,7 +34,7 @@ struct Machine {
     return vm.Text(column, row, static_cast<int>(cp437.size())) == cp437;
   }
   // The script's next step waits for this text and keeps the screen it saw.
-  testing::ScriptedKeyboard& When(int column, int row, const ShortString& text,
+  testing::VirtualPlayer& When(int column, int row, const ShortString& text,
                                   VideoMemory* keep = nullptr) {
     return keys.When([this, column, row, text, keep] {
       if (!Shows(column, row, text.View())) return false;
@@ -49,10 +49,9 @@ struct Machine {
   }
 
   testing::VirtualMachine vm;
-  testing::ScriptedKeyboard& keys = vm.keyboard;
+  testing::VirtualPlayer& keys = vm.keys;
   SnapshotClock clock{vm.clock, vm.screen};
-  Platform platform{vm.screen, vm.keyboard, vm.speaker, clock, vm.calendar,
-                    vm.random, vm.files,    vm.serial,  vm.end};
+  Platform platform = PlatformOf(vm.platform, clock);
   ProgramEnd end{-1, {}};
   std::string failure;
 };
@@ -125,7 +124,7 @@ class TwoPlayerTest : public ::testing::Test {
         m.failure = e.what();
       }
       end.StopReceiving();
-      m.vm.clock.Leave();
+      m.vm.Leave();
     };
     std::thread serverRun(play, std::ref(server), std::ref(cable.A()));
     std::thread clientRun(play, std::ref(client), std::ref(cable.B()));
@@ -167,7 +166,10 @@ TEST_F(TwoPlayerTest, AGameWonByTheServerAfterTurnsPassedBothWays) {
   server.keys.Tap(scan::kDown, true).Tap(scan::kDown, true).Tap(scan::kCtrl);
   // Not its turn now: a marker still goes out.
   server.When(1, 22, Cp437("Clara ist am Zug!")).Tap(scan::kRight, true).Tap(scan::kAlt);
-  server.When(1, 22, kYourTurn, &serverTurnAgain).Tap(scan::kUp, true).Tap(scan::kUp, true);
+  // The screen is kept a key later: the fields after the turn are still
+  // on their way when it passes.
+  server.When(1, 22, kYourTurn).Tap(scan::kUp, true);
+  server.When(1, 22, kYourTurn, &serverTurnAgain).Tap(scan::kUp, true);
   server.keys.Tap(scan::kCtrl);
   for (int x = 2; x <= 9; ++x) server.keys.Tap(scan::kRight, true).Tap(scan::kCtrl);
   server.keys.Tap(scan::kDown, true);

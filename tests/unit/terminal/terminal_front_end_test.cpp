@@ -1,4 +1,5 @@
-#include "platform/terminal/terminal_front_end.h"
+#include "platform/host/host.h"
+#include "platform/terminal/terminal_session.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -50,15 +51,16 @@ bool Canonical(int fd) {
   return (modes.c_lflag & ICANON) != 0;
 }
 
-TEST(TerminalFrontEndTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) {
+TEST(TerminalSessionTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) {
   FakeTerminal terminal(FakeTerminal::Kind::kTmux);
   VideoMemory screen;
   screen.WriteText(std::string_view("\x01 Astrion"));
   EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+  Host host(session);
   ASSERT_TRUE(Canonical(terminal.Slave()));
   const auto started = Steady::now();
-  frontEnd.Start();
+  session.Start();
   // tmux answers only the attributes: no need to wait out the 200 ms.
   EXPECT_LT(Steady::now() - started, 150ms);
   EXPECT_FALSE(Canonical(terminal.Slave()));
@@ -66,12 +68,12 @@ TEST(TerminalFrontEndTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) 
 
   // Two bytes a key: the cursor block's prefixes carry nothing here.
   terminal.Type("\x1b[A\r");
-  EXPECT_EQ(ReadPortBytes(frontEnd.GetKeyboard(), 4), (std::vector<std::uint8_t>{72, 0xC8, 29, 157}));
-  EXPECT_TRUE(frontEnd.GetKeyboard().KeystrokeWaiting());
-  EXPECT_EQ(frontEnd.GetKeyboard().TakeKeystroke().character, kEnterCharacter);
+  EXPECT_EQ(ReadPortBytes(host.GetKeyboard(), 4), (std::vector<std::uint8_t>{72, 0xC8, 29, 157}));
+  EXPECT_TRUE(host.GetKeyboard().KeystrokeWaiting());
+  EXPECT_EQ(host.GetKeyboard().TakeKeystroke().character, kEnterCharacter);
 
-  frontEnd.Restore();
-  frontEnd.Restore();
+  session.Restore();
+  session.Restore();
   EXPECT_TRUE(Canonical(terminal.Slave()));
   ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
   const std::string output = terminal.Output();
@@ -81,30 +83,32 @@ TEST(TerminalFrontEndTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) 
   EXPECT_NE(output.find("\x1b[0m\x1b[1;10H\r\n\x1b[?25h"), std::string::npos);
 }
 
-TEST(TerminalFrontEndTest, SilentTerminalIsLegacyAfter200Ms) {
+TEST(TerminalSessionTest, SilentTerminalIsLegacyAfter200Ms) {
   FakeTerminal terminal(FakeTerminal::Kind::kSilent);
   VideoMemory screen;
   EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
+  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+  Host host(session);
   const auto started = Steady::now();
-  frontEnd.Start();
+  session.Start();
   const auto took = Steady::now() - started;
   EXPECT_GE(took, 195ms);
   EXPECT_LT(took, 400ms);
   terminal.Type("j");
-  EXPECT_EQ(ReadPortBytes(frontEnd.GetKeyboard(), 2), (std::vector<std::uint8_t>{36, 0xA4}));
+  EXPECT_EQ(ReadPortBytes(host.GetKeyboard(), 2), (std::vector<std::uint8_t>{36, 0xA4}));
 }
 
-TEST(TerminalFrontEndTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
+TEST(TerminalSessionTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
   FakeTerminal terminal(FakeTerminal::Kind::kKitty);
   VideoMemory screen;
   EndChain end;
   {
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+    Host host(session);
+    session.Start();
     // With the text a key types: a shifted symbol's character depends on the layout.
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[>27u"));
-    Keyboard& keyboard = frontEnd.GetKeyboard();
+    Keyboard& keyboard = host.GetKeyboard();
     terminal.Type("\x1b[57442;5u");  // left Ctrl pressed
     EXPECT_EQ(ReadPortBytes(keyboard, 1), (std::vector<std::uint8_t>{29}));
     // Held: nothing more arrives until the release.
@@ -122,15 +126,16 @@ TEST(TerminalFrontEndTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
   EXPECT_TRUE(terminal.WaitForOutput("\x1b[<u"));
 }
 
-TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
+TEST(TerminalSessionTest, PollsPresentChangesAndWaitsDoNotSpin) {
   FakeTerminal terminal(FakeTerminal::Kind::kTmux);
   VideoMemory screen;
   EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
+  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+  Host host(session);
+  session.Start();
   screen.MoveCursor(40, 12);
   screen.WriteText(std::string_view("Z\x81ge"));
-  frontEnd.GetKeyboard().ReadDataPort();
+  host.GetKeyboard().ReadDataPort();
   EXPECT_TRUE(terminal.WaitForOutput("Z\xC3\xBCge"));
 
   // A poll that finds nothing new sleeps until the next key.
@@ -140,14 +145,14 @@ TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
   });
   const auto before = Steady::now();
   std::uint8_t byte = 0;
-  for (int polls = 0; byte == 0 && polls < 10; ++polls) byte = frontEnd.GetKeyboard().ReadDataPort();
+  for (int polls = 0; byte == 0 && polls < 10; ++polls) byte = host.GetKeyboard().ReadDataPort();
   typist.join();
   EXPECT_EQ(byte, 49);
   EXPECT_GE(Steady::now() - before, 45ms);
 
   // A pause keeps its length; keys typed during it are not carried past it.
-  Clock& clock = frontEnd.GetClock();
-  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 49 + 128);
+  Clock& clock = host.GetClock();
+  EXPECT_EQ(host.GetKeyboard().ReadDataPort(), 49 + 128);
   terminal.Type("j");
   std::this_thread::sleep_for(10ms);
   const auto pauseStart = clock.Now();
@@ -160,49 +165,51 @@ TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
   const auto paused = clock.Now() - pauseStart;
   EXPECT_GE(paused, 60ms);
   EXPECT_LT(paused, 85ms);
-  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 36);
-  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 36 + 128);
+  EXPECT_EQ(host.GetKeyboard().ReadDataPort(), 36);
+  EXPECT_EQ(host.GetKeyboard().ReadDataPort(), 36 + 128);
   // A poll that finds nothing new presents the changed screen before it sleeps.
   screen.WriteText(std::string_view("!"));
   std::thread reader([&terminal] {
     if (terminal.WaitForOutput("!")) terminal.Type("q");
   });
-  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 16);
+  EXPECT_EQ(host.GetKeyboard().ReadDataPort(), 16);
   reader.join();
 }
 
-TEST(TerminalFrontEndTest, ResizeShowsTheNoticeWhenTooSmallAndRepaintsWhenLargeAgain) {
+TEST(TerminalSessionTest, ResizeShowsTheNoticeWhenTooSmallAndRepaintsWhenLargeAgain) {
   FakeTerminal terminal(FakeTerminal::Kind::kTmux);
   VideoMemory screen;
   screen.MoveCursor(1, 25);
   screen.WriteText(std::string_view("Fu\xE1zeile"));
   EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
+  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+  Host host(session);
+  session.Start();
   ASSERT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
 
   // The pseudo-terminal has no process group of ours to signal: raised by hand.
   terminal.Resize(80, 24);
   terminal.Forget();
   ::raise(SIGWINCH);
-  frontEnd.GetClock().Pause(20);
+  host.GetClock().Pause(20);
   EXPECT_TRUE(terminal.WaitForOutput("80 \xC3\x97 25"));
   EXPECT_EQ(terminal.Output().find("zeile"), std::string::npos);
 
   terminal.Resize(100, 30);
   terminal.Forget();
   ::raise(SIGWINCH);
-  frontEnd.GetClock().Pause(20);
+  host.GetClock().Pause(20);
   EXPECT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
 }
 
-TEST(TerminalFrontEndTest, WaitForReturnsOnWakeOrAtItsTimeout) {
+TEST(TerminalSessionTest, WaitForReturnsOnWakeOrAtItsTimeout) {
   FakeTerminal terminal(FakeTerminal::Kind::kTmux);
   VideoMemory screen;
   EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
-  Clock& clock = frontEnd.GetClock();
+  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+  Host host(session);
+  session.Start();
+  Clock& clock = host.GetClock();
 
   std::atomic<bool> arrived{false};
   std::thread receiver([&] {
@@ -222,19 +229,20 @@ TEST(TerminalFrontEndTest, WaitForReturnsOnWakeOrAtItsTimeout) {
   EXPECT_LT(waited, 60ms);
 }
 
-TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndThePortBytesUpToThem) {
+TEST(TerminalSessionTest, LineInputTakesTypedCharactersAndThePortBytesUpToThem) {
   FakeTerminal terminal(FakeTerminal::Kind::kTmux);
   VideoMemory screen;
   EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
+  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+  Host host(session);
+  session.Start();
   std::thread typist([&terminal] {
     std::this_thread::sleep_for(20ms);
     terminal.Type("\xC3\xA4");  // ä
     std::this_thread::sleep_for(30ms);
     terminal.Type("x\r\x1b[15~");  // x, Enter, F5 right after
   });
-  Keyboard& keyboard = frontEnd.GetKeyboard();
+  Keyboard& keyboard = host.GetKeyboard();
   EXPECT_EQ(keyboard.TakeKeystroke().character, 0x84);
   EXPECT_EQ(keyboard.TakeKeystroke().character, 'x');
   EXPECT_EQ(keyboard.TakeKeystroke().character, kEnterCharacter);
@@ -243,7 +251,7 @@ TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndThePortBytesUpToThem)
   EXPECT_EQ(ReadPortBytes(keyboard, 2), (std::vector<std::uint8_t>{63, 63 + 128}));
 }
 
-TEST(TerminalFrontEndTest, TerminationSignalEndsTheProgramFromTheNextPoll) {
+TEST(TerminalSessionTest, TerminationSignalEndsTheProgramFromTheNextPoll) {
   const struct {
     int signal;
   } cases[] = {{SIGINT}, {SIGTERM}, {SIGHUP}, {SIGQUIT}};
@@ -253,33 +261,35 @@ TEST(TerminalFrontEndTest, TerminationSignalEndsTheProgramFromTheNextPoll) {
     EndChain end;
     int endProcedures = 0;
     end.AddEndProcedure([&endProcedures] { ++endProcedures; });
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+    Host host(session);
+    session.Start();
     ::raise(c.signal);
     int exitCode = -1;
     try {
       // Waiting for a key that never comes: the signal ends the wait.
-      frontEnd.GetKeyboard().TakeKeystroke();
+      host.GetKeyboard().TakeKeystroke();
     } catch (const ProgramEnd& programEnd) {
       exitCode = programEnd.exitCode;
     }
     EXPECT_EQ(exitCode, 128 + c.signal);
     EXPECT_EQ(endProcedures, 1);
-    frontEnd.Restore();
+    session.Restore();
     EXPECT_TRUE(Canonical(terminal.Slave()));
   }
 }
 
-TEST(TerminalFrontEndTest, HangUpEndsTheProgramLikeSighup) {
+TEST(TerminalSessionTest, HangUpEndsTheProgramLikeSighup) {
   FakeTerminal terminal(FakeTerminal::Kind::kTmux);
   VideoMemory screen;
   EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
+  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+  Host host(session);
+  session.Start();
   terminal.HangUp();
   int exitCode = -1;
   try {
-    for (int i = 0; i < 1000; ++i) frontEnd.GetKeyboard().ReadDataPort();
+    for (int i = 0; i < 1000; ++i) host.GetKeyboard().ReadDataPort();
   } catch (const ProgramEnd& programEnd) {
     exitCode = programEnd.exitCode;
   }
@@ -288,7 +298,7 @@ TEST(TerminalFrontEndTest, HangUpEndsTheProgramLikeSighup) {
 
 // A crash gives the terminal back from the signal handler, then the process
 // dies of the signal all the same.
-TEST(TerminalFrontEndTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
+TEST(TerminalSessionTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
   FakeTerminal terminal(FakeTerminal::Kind::kKitty);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -296,8 +306,9 @@ TEST(TerminalFrontEndTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
     VideoMemory screen;
     screen.WriteText(std::string_view("Fehler"));
     EndChain end;
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+    Host host(session);
+    session.Start();
     std::abort();
   }
   int status = 0;

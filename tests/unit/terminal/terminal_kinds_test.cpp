@@ -19,7 +19,8 @@
 
 #include "fake_terminal.h"
 #include "vterm_screen.h"
-#include "platform/terminal/terminal_front_end.h"
+#include "platform/host/host.h"
+#include "platform/terminal/terminal_session.h"
 
 namespace astrion {
 namespace {
@@ -110,8 +111,9 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
     screen.WriteText(std::string_view("Suche"));
     screen.MoveCursor(1, 2);
     EndChain end;
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+    Host host(session);
+    session.Start();
     // The first frame; the presenter may have started in the hidden phase.
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[?2026l"));
     const std::string first = terminal.Output();
@@ -124,7 +126,7 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
     // Twice the blink phase later: the presenter has hidden and shown the
     // blinking cells (and only those); an SGR 5 terminal got nothing more.
     terminal.Forget();
-    frontEnd.GetClock().Pause(480);
+    host.GetClock().Pause(480);
     const std::string later = terminal.Output();
     if (kind.presenterBlinks) {
       EXPECT_NE((first + later).find("Suche"), std::string::npos) << later;
@@ -135,7 +137,7 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
       EXPECT_EQ(later, "");
     }
     // The screen left behind shows the blinking text, whatever the phase.
-    frontEnd.Restore();
+    session.Restore();
     ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
     testing::VtermScreen shown;
     shown.Feed(first + terminal.Output());
@@ -152,22 +154,23 @@ TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
   screen.MoveCursor(1, 25);
   screen.WriteText(std::string_view("Fu\xE1zeile"));
   EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
+  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+  Host host(session);
+  session.Start();
   ASSERT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
   std::string output = terminal.Output();
   EXPECT_NE(output.find("\x1b[8;25;80t"), std::string::npos) << output;
   EXPECT_EQ(output.find("80 \xC3\x97 25"), std::string::npos) << "no notice: " << output;
-  frontEnd.Restore();
+  session.Restore();
   ASSERT_TRUE(terminal.WaitForOutput("\x1b[8;24;80t"));
   output = terminal.Output();
   EXPECT_LT(output.find("\r\n\x1b[?25h"), output.rfind("\x1b[8;24;80t"));
 
   // Large enough already: nothing is asked.
   FakeTerminal large(kAttributesOnly, 100, 30, true);
-  TerminalFrontEnd largeFrontEnd(screen, end, large.Slave(), large.Slave());
-  largeFrontEnd.Start();
-  largeFrontEnd.Restore();
+  TerminalSession largeSession(screen, end, large.Slave(), large.Slave());
+  largeSession.Start();
+  largeSession.Restore();
   ASSERT_TRUE(large.WaitForOutput("\r\n\x1b[?25h"));
   EXPECT_EQ(large.Output().find("\x1b[8;"), std::string::npos);
 }
@@ -179,14 +182,15 @@ TEST(TerminalKindsTest, KeysTypedWhileTheNoticeShowsAreDropped) {
   VideoMemory screen;
   screen.WriteText(std::string_view("Astrion"));
   EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
+  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+  Host host(session);
+  session.Start();
   ASSERT_TRUE(terminal.WaitForOutput("80 \xC3\x97 25"));
-  Keyboard& keyboard = frontEnd.GetKeyboard();
+  Keyboard& keyboard = host.GetKeyboard();
   // Polls, as the game's loops make them (a pause would drop the keys
   // anyway), while something else wakes the program now and then (as a
   // serial receiver does), so that a poll that finds nothing returns.
-  Clock& clock = frontEnd.GetClock();
+  Clock& clock = host.GetClock();
   const auto pollFor = [&keyboard, &clock](std::chrono::milliseconds time) {
     std::vector<std::uint8_t> bytes;
     const auto giveUp = std::chrono::steady_clock::now() + time;
@@ -228,18 +232,19 @@ TEST(TerminalKindsTest, CtrlCAndCtrlBackslashEndTheProgramInKitty) {
     FakeTerminal terminal(kKittyAnswer);
     VideoMemory screen;
     EndChain end;
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+    Host host(session);
+    session.Start();
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[>27u"));
     terminal.Type(c.key);
     int exitCode = -1;
     try {
-      frontEnd.GetKeyboard().TakeKeystroke();
+      host.GetKeyboard().TakeKeystroke();
     } catch (const ProgramEnd& programEnd) {
       exitCode = programEnd.exitCode;
     }
     EXPECT_EQ(exitCode, c.exitCode) << c.key + 1;
-    frontEnd.Restore(true);
+    session.Restore(Renderer::End::kBelowLastRow);
     EXPECT_TRUE(terminal.WaitForOutput("\x1b[<u"));
   }
 }
@@ -291,10 +296,11 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
       VideoMemory screen;
       screen.WriteText(std::string_view("Sektor 3"));
       EndChain end;
-      TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-      frontEnd.Start();
-      const Keystroke key = frontEnd.GetKeyboard().TakeKeystroke();
-      frontEnd.Restore();
+      TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+      Host host(session);
+      session.Start();
+      const Keystroke key = host.GetKeyboard().TakeKeystroke();
+      session.Restore();
       ::_exit(key.character == 'q' ? 0 : 1);
     }
     terminal.StartReading();
@@ -350,12 +356,13 @@ TEST(TerminalKindsTest, Latin1LocaleGetsItsBytesAndTypesInThem) {
   screen.WriteText(std::string_view("\x84ndern \xC9\xCD\xBB \x01"));
   EndChain end;
   {
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+    Host host(session);
+    session.Start();
     EXPECT_TRUE(terminal.WaitForOutput("\xE4ndern +=+ @")) << terminal.Output();
     EXPECT_EQ(terminal.Output().find("\xC3"), std::string::npos) << "no UTF-8";
     terminal.Type("\xFC\xDF");  // üß in ISO 8859-1
-    Keyboard& keyboard = frontEnd.GetKeyboard();
+    Keyboard& keyboard = host.GetKeyboard();
     EXPECT_EQ(keyboard.TakeKeystroke().character, 0x81);
     EXPECT_EQ(keyboard.TakeKeystroke().character, 0xE1);
   }
