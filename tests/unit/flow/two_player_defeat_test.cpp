@@ -11,8 +11,8 @@ namespace astrion {
 namespace {
 
 // One of two machines on a null-modem cable, on shared virtual time.
-struct Machine {
-  explicit Machine(testing::VirtualTime& time) : vm(&time) {
+struct CabledMachine {
+  explicit CabledMachine(testing::VirtualTime& time) : vm(&time) {
     vm.keys.SetPatience(std::chrono::minutes(5));
   }
 
@@ -64,8 +64,8 @@ std::string Dump(const VideoMemory& screen) {
 TEST(TwoPlayerGame, TheLoserSeesTheDefeatBannerAndRanksTheWinnersResult) {
   testing::VirtualTime time;
   testing::VirtualCable cable(time);
-  Machine server(time);
-  Machine client(time);
+  CabledMachine server(time);
+  CabledMachine client(time);
   server.vm.serial.Attach(1, &cable.A());
   client.vm.serial.Attach(1, &cable.B());
   server.vm.InstallFile("astrion.hit", "");

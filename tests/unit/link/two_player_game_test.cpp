@@ -16,8 +16,8 @@ using namespace std::chrono_literals;
 
 // One machine: its platform, with a clock that keeps the screen of every long
 // pause (the banners), and how its run ended.
-struct Machine {
-  explicit Machine(testing::VirtualTime& time) : vm(&time) {
+struct LinkedMachine {
+  explicit LinkedMachine(testing::VirtualTime& time) : vm(&time) {
     vm.keys.SetPatience(std::chrono::minutes(2));
     // A full table that any won game of this test enters.
     astrion::Run seed{vm.platform};
@@ -99,25 +99,25 @@ class TwoPlayerTest : public ::testing::Test {
     client.vm.serial.Attach(1, &cable.B());
   }
 
-  static void EnterNameAndStart(Machine& m, std::string_view name) {
+  static void EnterNameAndStart(LinkedMachine& m, std::string_view name) {
     m.When(27, 21, kMenu).Tap(scan::kF4);
     m.When(1, 1, kNamePrompt).Type(std::string(name) + "\r");
     m.When(27, 21, kMenu).Tap(scan::kF2);
   }
   // Answers the two questions; the port key waits until `portAt` on the
   // shared clock, so that the client listens before the server sends.
-  static void AnswerSetUp(Machine& m, ScanCode role, Microseconds portAt) {
+  static void AnswerSetUp(LinkedMachine& m, ScanCode role, Microseconds portAt) {
     m.When(1, 1, kServerQuestion).Tap(role);
     m.When(1, 2, kPortQuestion);
     m.keys.When([&m, portAt] { return m.vm.clock.Now() >= portAt; }).Tap(scan::kDigit1);
   }
-  static void LeaveToTheEnd(Machine& m, VideoMemory* hallOfFame = nullptr) {
+  static void LeaveToTheEnd(LinkedMachine& m, VideoMemory* hallOfFame = nullptr) {
     m.When(34, 1, kHallOfFame, hallOfFame).Tap(scan::kEsc);
     m.When(27, 21, kMenu).Tap(scan::kEsc);
   }
 
   void RunBoth() {
-    const auto play = [](Machine& m, testing::CableEnd& end) {
+    const auto play = [](LinkedMachine& m, testing::CableEnd& end) {
       try {
         m.end = RunProgram(m.platform);
       } catch (const std::exception& e) {
@@ -139,8 +139,8 @@ class TwoPlayerTest : public ::testing::Test {
   }
 
   testing::VirtualTime time;
-  Machine server{time};
-  Machine client{time};
+  LinkedMachine server{time};
+  LinkedMachine client{time};
   testing::VirtualCable cable{time};
 };
 
@@ -277,7 +277,7 @@ TEST_F(TwoPlayerTest, WhenBothMachinesServeEachKeepsItsOwnLayoutAndTheTurn) {
 
   RunBoth();
 
-  for (Machine* m : {&server, &client}) {
+  for (LinkedMachine* m : {&server, &client}) {
     ASSERT_EQ(m->clock.longPauses.size(), 2u) << "only the pauses after the layout";
     for (const VideoMemory& screen : m->clock.longPauses) {
       EXPECT_FALSE(AnyRowStarts(screen, "Verbindung steht!"));
@@ -316,7 +316,7 @@ class SilentLine final : public ByteTransport {
 
 TEST(LeavingTheSetUpTest, EscEndsTheWaitForAPeerAndThePortQuestionWithoutPorts) {
   testing::VirtualTime time;
-  Machine machine{time};
+  LinkedMachine machine{time};
   SilentLine line;
   constexpr ShortString kNoPorts = Cp437("Über welchen ComPort verläuft die Verbindung (1-0)? ");
   VideoMemory noPorts;
