@@ -20,7 +20,6 @@ class Host {
 
   HostKeyboard& GetKeyboard() { return keyboard_; }
   HostClock& GetClock() { return clock_; }
-  HostWaits& Waits() { return waits_; }
   HostSession& Session() { return waits_.Session(); }
   HostInput& Input() { return waits_.Input(); }
   // Ends the program when the outside asked for it: for work that neither
