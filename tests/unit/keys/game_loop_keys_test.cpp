@@ -12,6 +12,7 @@
 #include "cube/game_loop.h"
 #include "link/com_driver.h"
 #include "link/exchange.h"
+#include "link/serial_peer_link.h"
 #include "platform/scan_codes.h"
 #include "support/virtual_platform.h"
 
@@ -136,7 +137,8 @@ class Loop {
 
   testing::VirtualMachine m;
   VirtualCable cable{m.time};
-  Run run{m.platform};
+  const SerialPeerLink peer;
+  Run run{m.platform, peer};
   std::vector<Shown> shown;  // every cursor position and view presented, with its time
 
  private:
