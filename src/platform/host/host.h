@@ -14,7 +14,7 @@ namespace astrion {
 
 class Host {
  public:
-  explicit Host(HostSession& session) : waits_(session, session.Input()), keyboard_(waits_), clock_(waits_) {}
+  explicit Host(HostSession& session) : waits_(session), keyboard_(waits_), clock_(waits_) {}
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 

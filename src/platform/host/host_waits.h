@@ -14,7 +14,7 @@ namespace astrion {
 
 class HostWaits {
  public:
-  HostWaits(HostSession& session, HostInput& input) : session_(session), input_(input) {}
+  explicit HostWaits(HostSession& session) : session_(session), input_(session.Input()) {}
 
   Microseconds Now() { return session_.Now(); }
   HostSession& Session() { return session_; }
