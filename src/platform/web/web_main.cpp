@@ -9,6 +9,8 @@
 #include <string>
 
 #include "flow/program.h"
+#include "halloffame/hall_of_fame.h"
+#include "run/run.h"
 #include "platform/end_chain.h"
 #include "platform/host/host.h"
 #include "platform/host/host_calendar.h"
@@ -17,7 +19,7 @@
 #include "platform/vga/vga_font.h"
 #include "platform/video_memory.h"
 #include "platform/web/page_bridge.h"
-#include "platform/web/starting_hall_of_fame.h"
+#include "platform/web/hall_of_fame_check.h"
 #include "platform/web/web_file_system.h"
 #include "platform/web/web_serial_ports.h"
 #include "platform/web/web_session.h"
@@ -26,6 +28,16 @@
 EM_JS(void, astrion_attach_session, (astrion::WebSession* session), {
   Module.astrionPage.attach(session);
 });
+
+namespace {
+
+// The game's loader, as it runs at start on a fresh run's empty table.
+void LoadHallOfFameAtStart(astrion::Platform& platform) {
+  astrion::Run run(platform);
+  astrion::LoadHallOfFame(run);
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -44,6 +56,11 @@ EMSCRIPTEN_KEEPALIVE int astrion_screen_cell(astrion::WebSession* session, int c
 
 EMSCRIPTEN_KEEPALIVE int astrion_screen_cursor(astrion::WebSession* session) {
   return session->Screen().CursorRow() << 8 | session->Screen().CursorColumn();
+}
+
+// For the page's upload: what the game's loader makes of `size` bytes.
+EMSCRIPTEN_KEEPALIVE int astrion_check_hall_of_fame(const std::uint8_t* content, int size) {
+  return astrion::CheckHallOfFame({content, static_cast<std::size_t>(size < 0 ? 0 : size)}, LoadHallOfFameAtStart);
 }
 
 EMSCRIPTEN_KEEPALIVE int astrion_glyph_row(int character, int row) {
@@ -65,7 +82,7 @@ ProgramEnd Play() {
   HostRandom random;
   WebFileSystem files;
   WebSerialPorts serial;
-  files.ProvideOnce("astrion.hit", kStartingHallOfFame);
+  ProvideLoadableHallOfFame(files, LoadHallOfFameAtStart);
   astrion_attach_session(&session);
 
   Platform platform = PlatformOf(screen, host, speaker, calendar, random, files, serial, end);

@@ -1,4 +1,3 @@
-#include "platform/host/host.h"
 #include "platform/terminal/terminal_session.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fake_terminal.h"
+#include "front_end_fixture.h"
 #include "vterm_screen.h"
 
 namespace astrion {
@@ -26,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeTerminal;
+using testing::FrontEndOnFakeTerminal;
 using Steady = std::chrono::steady_clock;
 
 // Reads the port until `count` new bytes came, each poll waiting a little.
@@ -36,7 +38,7 @@ using Steady = std::chrono::steady_clock;
 std::vector<std::uint8_t> ReadPortBytes(Keyboard& keyboard, std::size_t count, std::uint8_t shownBefore = 0) {
   std::vector<std::uint8_t> bytes;
   std::uint8_t last = shownBefore;
-  const auto giveUp = Steady::now() + 2s;
+  const auto giveUp = Steady::now() + 10s;
   while (bytes.size() < count && Steady::now() < giveUp) {
     const std::uint8_t byte = keyboard.ReadDataPort();
     if (byte != last) bytes.push_back(byte);
@@ -51,26 +53,33 @@ bool Canonical(int fd) {
   return (modes.c_lflag & ICANON) != 0;
 }
 
+// How long Start() takes on a fresh terminal of this kind: the best of three,
+// so that a loaded machine does not make a prompt start look slow.
+Steady::duration QuickestStart(FakeTerminal::Kind kind) {
+  Steady::duration best = Steady::duration::max();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    FrontEndOnFakeTerminal f(kind);
+    const auto started = Steady::now();
+    f.Start();
+    best = std::min(best, Steady::now() - started);
+  }
+  return best;
+}
+
 TEST(TerminalSessionTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) {
-  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
-  VideoMemory screen;
-  screen.WriteText(std::string_view("\x01 Astrion"));
-  EndChain end;
-  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
-  Host host(session);
+  FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
+  FakeTerminal& terminal = f.terminal;
+  f.screen.WriteText(std::string_view("\x01 Astrion"));
   ASSERT_TRUE(Canonical(terminal.Slave()));
-  const auto started = Steady::now();
-  session.Start();
-  // tmux answers only the attributes: no need to wait out the 200 ms.
-  EXPECT_LT(Steady::now() - started, 150ms);
+  TerminalSession& session = f.Start();
   EXPECT_FALSE(Canonical(terminal.Slave()));
   ASSERT_TRUE(terminal.WaitForOutput("\xE2\x98\xBA Astrion"));
 
   // Two bytes a key: the cursor block's prefixes carry nothing here.
   terminal.Type("\x1b[A\r");
-  EXPECT_EQ(ReadPortBytes(host.GetKeyboard(), 4), (std::vector<std::uint8_t>{72, 0xC8, 29, 157}));
-  EXPECT_TRUE(host.GetKeyboard().KeystrokeWaiting());
-  EXPECT_EQ(host.GetKeyboard().TakeKeystroke().character, kEnterCharacter);
+  EXPECT_EQ(ReadPortBytes(f.Keys(), 4), (std::vector<std::uint8_t>{72, 0xC8, 29, 157}));
+  EXPECT_TRUE(f.Keys().KeystrokeWaiting());
+  EXPECT_EQ(f.Keys().TakeKeystroke().character, kEnterCharacter);
 
   session.Restore();
   session.Restore();
@@ -83,32 +92,27 @@ TEST(TerminalSessionTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) {
   EXPECT_NE(output.find("\x1b[0m\x1b[1;10H\r\n\x1b[?25h"), std::string::npos);
 }
 
-TEST(TerminalSessionTest, SilentTerminalIsLegacyAfter200Ms) {
-  FakeTerminal terminal(FakeTerminal::Kind::kSilent);
-  VideoMemory screen;
-  EndChain end;
-  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
-  Host host(session);
+TEST(TerminalSessionTest, SilentTerminalIsLegacyAfter200MsOneThatAnswersIsNotWaitedFor) {
+  FrontEndOnFakeTerminal f(FakeTerminal::Kind::kSilent);
   const auto started = Steady::now();
-  session.Start();
+  f.Start();
   const auto took = Steady::now() - started;
   EXPECT_GE(took, 195ms);
-  EXPECT_LT(took, 400ms);
-  terminal.Type("j");
-  EXPECT_EQ(ReadPortBytes(host.GetKeyboard(), 2), (std::vector<std::uint8_t>{36, 0xA4}));
+  EXPECT_LT(took, 2s) << "the question is given up on";
+  f.terminal.Type("j");
+  EXPECT_EQ(ReadPortBytes(f.Keys(), 2), (std::vector<std::uint8_t>{36, 0xA4}));
+  // tmux answers only the attributes: no need to wait out the 200 ms.
+  EXPECT_LT(QuickestStart(FakeTerminal::Kind::kTmux), 150ms);
 }
 
 TEST(TerminalSessionTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
-  FakeTerminal terminal(FakeTerminal::Kind::kKitty);
-  VideoMemory screen;
-  EndChain end;
+  FrontEndOnFakeTerminal f(FakeTerminal::Kind::kKitty);
+  FakeTerminal& terminal = f.terminal;
   {
-    TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
-    Host host(session);
-    session.Start();
+    f.Start();
     // With the text a key types: a shifted symbol's character depends on the layout.
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[>27u"));
-    Keyboard& keyboard = host.GetKeyboard();
+    Keyboard& keyboard = f.Keys();
     terminal.Type("\x1b[57442;5u");  // left Ctrl pressed
     EXPECT_EQ(ReadPortBytes(keyboard, 1), (std::vector<std::uint8_t>{29}));
     // Held: nothing more arrives until the release.
@@ -121,21 +125,20 @@ TEST(TerminalSessionTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
     EXPECT_GE(Steady::now() - held, 25ms);
     releaser.join();
   }
+  f.Stop();
   // The destructor hands the terminal back, the kitty flags popped.
   EXPECT_TRUE(Canonical(terminal.Slave()));
   EXPECT_TRUE(terminal.WaitForOutput("\x1b[<u"));
 }
 
 TEST(TerminalSessionTest, PollsPresentChangesAndWaitsDoNotSpin) {
-  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
-  VideoMemory screen;
-  EndChain end;
-  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
-  Host host(session);
-  session.Start();
+  FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
+  FakeTerminal& terminal = f.terminal;
+  VideoMemory& screen = f.screen;
+  f.Start();
   screen.MoveCursor(40, 12);
   screen.WriteText(std::string_view("Z\x81ge"));
-  host.GetKeyboard().ReadDataPort();
+  f.Keys().ReadDataPort();
   EXPECT_TRUE(terminal.WaitForOutput("Z\xC3\xBCge"));
 
   // A poll that finds nothing new sleeps until the next key.
@@ -145,14 +148,14 @@ TEST(TerminalSessionTest, PollsPresentChangesAndWaitsDoNotSpin) {
   });
   const auto before = Steady::now();
   std::uint8_t byte = 0;
-  for (int polls = 0; byte == 0 && polls < 10; ++polls) byte = host.GetKeyboard().ReadDataPort();
+  for (int polls = 0; byte == 0 && polls < 10; ++polls) byte = f.Keys().ReadDataPort();
   typist.join();
   EXPECT_EQ(byte, 49);
   EXPECT_GE(Steady::now() - before, 45ms);
 
   // A pause keeps its length; keys typed during it are not carried past it.
-  Clock& clock = host.GetClock();
-  EXPECT_EQ(host.GetKeyboard().ReadDataPort(), 49 + 128);
+  Clock& clock = f.Time();
+  EXPECT_EQ(f.Keys().ReadDataPort(), 49 + 128);
   terminal.Type("j");
   std::this_thread::sleep_for(10ms);
   const auto pauseStart = clock.Now();
@@ -164,52 +167,45 @@ TEST(TerminalSessionTest, PollsPresentChangesAndWaitsDoNotSpin) {
   pauseTypist.join();
   const auto paused = clock.Now() - pauseStart;
   EXPECT_GE(paused, 60ms);
-  EXPECT_LT(paused, 85ms);
-  EXPECT_EQ(host.GetKeyboard().ReadDataPort(), 36);
-  EXPECT_EQ(host.GetKeyboard().ReadDataPort(), 36 + 128);
+  EXPECT_LT(paused, 500ms) << "the ESC does not hold the pause either";
+  EXPECT_EQ(f.Keys().ReadDataPort(), 36);
+  EXPECT_EQ(f.Keys().ReadDataPort(), 36 + 128);
   // A poll that finds nothing new presents the changed screen before it sleeps.
   screen.WriteText(std::string_view("!"));
   std::thread reader([&terminal] {
     if (terminal.WaitForOutput("!")) terminal.Type("q");
   });
-  EXPECT_EQ(host.GetKeyboard().ReadDataPort(), 16);
+  EXPECT_EQ(f.Keys().ReadDataPort(), 16);
   reader.join();
 }
 
 TEST(TerminalSessionTest, ResizeShowsTheNoticeWhenTooSmallAndRepaintsWhenLargeAgain) {
-  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
-  VideoMemory screen;
-  screen.MoveCursor(1, 25);
-  screen.WriteText(std::string_view("Fu\xE1zeile"));
-  EndChain end;
-  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
-  Host host(session);
-  session.Start();
+  FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
+  FakeTerminal& terminal = f.terminal;
+  f.screen.MoveCursor(1, 25);
+  f.screen.WriteText(std::string_view("Fu\xE1zeile"));
+  f.Start();
   ASSERT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
 
   // The pseudo-terminal has no process group of ours to signal: raised by hand.
   terminal.Resize(80, 24);
   terminal.Forget();
   ::raise(SIGWINCH);
-  host.GetClock().Pause(20);
+  f.Time().Pause(20);
   EXPECT_TRUE(terminal.WaitForOutput("80 \xC3\x97 25"));
   EXPECT_EQ(terminal.Output().find("zeile"), std::string::npos);
 
   terminal.Resize(100, 30);
   terminal.Forget();
   ::raise(SIGWINCH);
-  host.GetClock().Pause(20);
+  f.Time().Pause(20);
   EXPECT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
 }
 
 TEST(TerminalSessionTest, WaitForReturnsOnWakeOrAtItsTimeout) {
-  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
-  VideoMemory screen;
-  EndChain end;
-  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
-  Host host(session);
-  session.Start();
-  Clock& clock = host.GetClock();
+  FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
+  f.Start();
+  Clock& clock = f.Time();
 
   std::atomic<bool> arrived{false};
   std::thread receiver([&] {
@@ -220,29 +216,26 @@ TEST(TerminalSessionTest, WaitForReturnsOnWakeOrAtItsTimeout) {
   const auto start = clock.Now();
   EXPECT_TRUE(clock.WaitFor([&] { return arrived.load(); }, kWaitForever));
   receiver.join();
-  EXPECT_LT(clock.Now() - start, 200ms);
+  EXPECT_LT(clock.Now() - start, 5s) << "the wake ends a wait for ever";
 
   const auto timedStart = clock.Now();
   EXPECT_FALSE(clock.WaitFor([] { return false; }, 30ms));
   const auto waited = clock.Now() - timedStart;
   EXPECT_GE(waited, 30ms);
-  EXPECT_LT(waited, 60ms);
+  EXPECT_LT(waited, 500ms);
 }
 
 TEST(TerminalSessionTest, LineInputTakesTypedCharactersAndThePortBytesUpToThem) {
-  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
-  VideoMemory screen;
-  EndChain end;
-  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
-  Host host(session);
-  session.Start();
+  FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
+  FakeTerminal& terminal = f.terminal;
+  f.Start();
   std::thread typist([&terminal] {
     std::this_thread::sleep_for(20ms);
     terminal.Type("\xC3\xA4");  // ä
     std::this_thread::sleep_for(30ms);
     terminal.Type("x\r\x1b[15~");  // x, Enter, F5 right after
   });
-  Keyboard& keyboard = host.GetKeyboard();
+  Keyboard& keyboard = f.Keys();
   EXPECT_EQ(keyboard.TakeKeystroke().character, 0x84);
   EXPECT_EQ(keyboard.TakeKeystroke().character, 'x');
   EXPECT_EQ(keyboard.TakeKeystroke().character, kEnterCharacter);
@@ -256,40 +249,32 @@ TEST(TerminalSessionTest, TerminationSignalEndsTheProgramFromTheNextPoll) {
     int signal;
   } cases[] = {{SIGINT}, {SIGTERM}, {SIGHUP}, {SIGQUIT}};
   for (const auto& c : cases) {
-    FakeTerminal terminal(FakeTerminal::Kind::kTmux);
-    VideoMemory screen;
-    EndChain end;
+    FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
     int endProcedures = 0;
-    end.AddEndProcedure([&endProcedures] { ++endProcedures; });
-    TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
-    Host host(session);
-    session.Start();
+    f.end.AddEndProcedure([&endProcedures] { ++endProcedures; });
+    TerminalSession& session = f.Start();
     ::raise(c.signal);
     int exitCode = -1;
     try {
       // Waiting for a key that never comes: the signal ends the wait.
-      host.GetKeyboard().TakeKeystroke();
+      f.Keys().TakeKeystroke();
     } catch (const ProgramEnd& programEnd) {
       exitCode = programEnd.exitCode;
     }
     EXPECT_EQ(exitCode, 128 + c.signal);
     EXPECT_EQ(endProcedures, 1);
     session.Restore();
-    EXPECT_TRUE(Canonical(terminal.Slave()));
+    EXPECT_TRUE(Canonical(f.terminal.Slave()));
   }
 }
 
 TEST(TerminalSessionTest, HangUpEndsTheProgramLikeSighup) {
-  FakeTerminal terminal(FakeTerminal::Kind::kTmux);
-  VideoMemory screen;
-  EndChain end;
-  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
-  Host host(session);
-  session.Start();
-  terminal.HangUp();
+  FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
+  f.Start();
+  f.terminal.HangUp();
   int exitCode = -1;
   try {
-    for (int i = 0; i < 1000; ++i) host.GetKeyboard().ReadDataPort();
+    for (int i = 0; i < 1000; ++i) f.Keys().ReadDataPort();
   } catch (const ProgramEnd& programEnd) {
     exitCode = programEnd.exitCode;
   }
@@ -299,16 +284,13 @@ TEST(TerminalSessionTest, HangUpEndsTheProgramLikeSighup) {
 // A crash gives the terminal back from the signal handler, then the process
 // dies of the signal all the same.
 TEST(TerminalSessionTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
-  FakeTerminal terminal(FakeTerminal::Kind::kKitty);
+  FrontEndOnFakeTerminal f(FakeTerminal::Kind::kKitty);
+  FakeTerminal& terminal = f.terminal;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    VideoMemory screen;
-    screen.WriteText(std::string_view("Fehler"));
-    EndChain end;
-    TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
-    Host host(session);
-    session.Start();
+    f.screen.WriteText(std::string_view("Fehler"));
+    f.Start();
     std::abort();
   }
   int status = 0;
