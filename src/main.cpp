@@ -21,6 +21,8 @@
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_random.h"
 #include "platform/host/host_serial_ports.h"
+#include "platform/host/room_check.h"
+#include "platform/host/room_code.h"
 #include "platform/host/sdl_speaker.h"
 #include "platform/host/standard_descriptors.h"
 #include "platform/platform.h"
@@ -42,14 +44,13 @@ namespace {
 
 // Runs the game on `host` (a terminal's or a window's) until it ends in any
 // way; `start` brings the session up.
-RunOutcome PlayOn(Host& host, SdlSpeaker& speaker, VideoMemory& screen, EndChain& end, const CommandLine& options,
+RunOutcome PlayOn(Host& host, SdlSpeaker& speaker, VideoMemory& screen, EndChain& end, HostSerialPorts& serial,
                   const std::function<void()>& start) {
   HostFileSystem files{"."};
   HostCalendar calendar;
   HostRandom random;
   files.SetEndCheck([&host] { host.CheckForEnd(); });
-  const std::unique_ptr<HostSerialPorts> serial = HostSerialPorts::Create(options.comOptions, host.GetClock());
-  Platform platform = PlatformOf(screen, host, speaker, calendar, random, files, *serial, end);
+  Platform platform = PlatformOf(screen, host, speaker, calendar, random, files, serial, end);
   return RunProgramToItsEnd(platform, start);
 }
 
@@ -86,14 +87,14 @@ bool WantsWindow(const CommandLine& options) {
 
 namespace {
 
-int PlayInTerminal(const CommandLine& options) {
+int PlayInTerminal(const CommandLine& options, HostSerialPorts& serial) {
   VideoMemory screen;
   EndChain end;
   // Opens the sound device in the background while the terminal starts.
   SdlSpeaker speaker(options.mute);
   TerminalSession terminal(screen, end);
   Host host(terminal);
-  const RunOutcome outcome = PlayOn(host, speaker, screen, end, options, [&terminal] { terminal.Start(); });
+  const RunOutcome outcome = PlayOn(host, speaker, screen, end, serial, [&terminal] { terminal.Start(); });
   // After a signal or an error the prompt goes below the screen, not into it.
   const bool abnormal = outcome.failed || outcome.end.exitCode != 0;
   terminal.Restore(abnormal ? Renderer::End::kBelowLastRow : Renderer::End::kAfterCursor);
@@ -102,7 +103,7 @@ int PlayInTerminal(const CommandLine& options) {
   return Report(outcome, speaker, !outcome.failed && SameTerminal(STDERR_FILENO, STDOUT_FILENO));
 }
 
-int PlayInWindow(const CommandLine& options) {
+int PlayInWindow(const CommandLine& options, HostSerialPorts& serial) {
   VideoMemory screen;
   EndChain end;
   window::WindowSession window(screen, end, window::WindowOptions{options.aspect, 0, true});
@@ -117,7 +118,7 @@ int PlayInWindow(const CommandLine& options) {
   }
   SdlSpeaker speaker(options.mute);
   const RunOutcome outcome =
-      PlayOn(host, speaker, screen, end, options, [&window, &host] { window.Start(host.GetKeyboard()); });
+      PlayOn(host, speaker, screen, end, serial, [&window, &host] { window.Start(host.GetKeyboard()); });
   // The window goes whatever the end; its screen with it.
   window.Restore();
   return Report(outcome, speaker, false);
@@ -143,6 +144,11 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kVersion:
       std::fwrite(astrion::kVersionText.data(), 1, astrion::kVersionText.size(), stdout);
       return 0;
+    case CommandLine::Action::kNewRoom: {
+      const std::string text = astrion::NewRoomText(astrion::RoomCodeText(astrion::FreshRoomSecret()));
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
     case CommandLine::Action::kRun:
       break;
   }
@@ -152,8 +158,18 @@ int main(int argc, char** argv) {
                  astrion::kNeedsTerminalLine.data());
     return astrion::kUsageExitStatus;
   }
+  // What the ports need from the network is had, or said, before any screen.
+  const auto serial = astrion::HostSerialPorts::Create(options.comOptions, options.brokers);
+  if (const std::string problem = serial->ListenAtStart(options.comOptions); !problem.empty()) {
+    std::fprintf(stderr, "astrion: %s\n", problem.c_str());
+    return astrion::kListenFailedExitStatus;
+  }
+  if (const std::string problem = astrion::CheckRoomPorts(options); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return astrion::kRoomUnavailableExitStatus;
+  }
   try {
-    return window ? astrion::PlayInWindow(options) : astrion::PlayInTerminal(options);
+    return window ? astrion::PlayInWindow(options, *serial) : astrion::PlayInTerminal(options, *serial);
   } catch (const std::exception& failure) {
     // Before the terminal was taken over: nothing to restore.
     std::fprintf(stderr, "astrion: %s\n", failure.what());
