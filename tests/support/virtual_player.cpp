@@ -36,7 +36,7 @@ constexpr Microseconds kLookInterval = std::chrono::milliseconds(1);
 
 // ---- Key events at given times ----
 
-void VirtualPlayer::At(Microseconds at, KeyAction action, PortKey key, std::uint8_t character) {
+void VirtualPlayer::At(Microseconds at, KeyAction action, KeyboardKey key, std::uint8_t character) {
   HostInput* input = input_;
   time_.Schedule(at, [input, at, action, key, character] {
     input->Deliver([&](InputQueues& queues) {
@@ -46,7 +46,7 @@ void VirtualPlayer::At(Microseconds at, KeyAction action, PortKey key, std::uint
   });
 }
 
-void VirtualPlayer::Stroke(Microseconds at, PortKey key, bool releaseEvents, int holdMs) {
+void VirtualPlayer::Stroke(Microseconds at, KeyboardKey key, bool releaseEvents, int holdMs) {
   if (!releaseEvents) {
     At(at, KeyAction::kTap, key);
     return;
@@ -68,14 +68,14 @@ void VirtualPlayer::AddStep(Step step) {
 
 VirtualPlayer& VirtualPlayer::Press(ScanCode make, bool extended) {
   Step step;
-  step.keyEvents.push_back({KeyAction::kPress, PortKey{make, extended}});
+  step.keyEvents.push_back({KeyAction::kPress, KeyboardKey{make, extended}});
   AddStep(std::move(step));
   return *this;
 }
 
 VirtualPlayer& VirtualPlayer::Release(ScanCode make, bool extended) {
   Step step;
-  step.keyEvents.push_back({KeyAction::kRelease, PortKey{make, extended}});
+  step.keyEvents.push_back({KeyAction::kRelease, KeyboardKey{make, extended}});
   AddStep(std::move(step));
   return *this;
 }
@@ -92,7 +92,7 @@ VirtualPlayer& VirtualPlayer::Type(std::string_view cp437) {
     const auto character = static_cast<std::uint8_t>(c);
     const ScanCode make = ScanCodeOfCharacter(character);
     Step press;
-    if (make != 0) press.keyEvents.push_back({KeyAction::kPress, PortKey{make, false}});
+    if (make != 0) press.keyEvents.push_back({KeyAction::kPress, KeyboardKey{make, false}});
     press.hasKeystroke = true;
     press.keystroke = Keystroke{make, character};
     AddStep(std::move(press));

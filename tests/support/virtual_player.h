@@ -29,10 +29,10 @@ class VirtualPlayer {
   void Attach(HostInput& input) { input_ = &input; }
 
   // ---- Key events at given times ----
-  void At(Microseconds at, KeyAction action, PortKey key, std::uint8_t character = 0);
+  void At(Microseconds at, KeyAction action, KeyboardKey key, std::uint8_t character = 0);
   // A key pressed at `at` and let go `holdMs` later: in a terminal with
   // release events as two events, in a legacy one as a tap at the press.
-  void Stroke(Microseconds at, PortKey key, bool releaseEvents, int holdMs = 40);
+  void Stroke(Microseconds at, KeyboardKey key, bool releaseEvents, int holdMs = 40);
 
   // ---- The script ----
   // Press and release, with `holdMs` between them; extended keys (the separate
@@ -76,7 +76,7 @@ class VirtualPlayer {
  private:
   struct Step {
     int gapMs = 0;
-    std::vector<std::pair<KeyAction, PortKey>> keyEvents;
+    std::vector<std::pair<KeyAction, KeyboardKey>> keyEvents;
     bool hasKeystroke = false;
     Keystroke keystroke;
     std::function<bool()> condition;
