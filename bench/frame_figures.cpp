@@ -99,7 +99,7 @@ struct QuietMachine {
   HostFileSystem files{std::filesystem::temp_directory_path()};
   NoSerialPorts serial;
   EndChain end;
-  Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};
+  Platform platform = PlatformOf(screen, keyboard, speaker, clock, calendar, random, files, serial, end);
 };
 
 // The game screen's header, as the game's set-up writes it.

@@ -14,7 +14,8 @@
 
 #include "figures.h"
 #include "platform/host/tone_synth.h"
-#include "platform/terminal/terminal_front_end.h"
+#include "platform/host/host.h"
+#include "platform/terminal/terminal_session.h"
 #include "terminal_figures.h"
 
 namespace astrion::bench {
@@ -83,7 +84,7 @@ class AnsweringTerminal {
   std::thread reader_;
 };
 
-void MeasureFrontEndPauses() {
+void MeasureTerminalPauses() {
   AnsweringTerminal terminal;
   if (!terminal.Ready()) {
     Report("Pause(ms) of the terminal front end", "no pseudo-terminal", "within 1 ms", false);
@@ -91,9 +92,10 @@ void MeasureFrontEndPauses() {
   }
   VideoMemory screen;
   EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
-  Clock& clock = frontEnd.GetClock();
+  TerminalSession session(screen, end, terminal.Slave(), terminal.Slave());
+  Host host(session);
+  session.Start();
+  Clock& clock = host.GetClock();
 
   std::uint8_t glyph = 'a';
   for (const PauseCase& pause : kPauseCases) {
@@ -116,7 +118,7 @@ void MeasureFrontEndPauses() {
                Format(", p99 %+.3f)", Quantile(deviations, 0.99)),
            "within 1 ms", worst <= 1.0);
   }
-  frontEnd.Restore();
+  session.Restore();
 }
 
 // ---- Tones ----
@@ -257,7 +259,7 @@ void MeasureTones() {
 }  // namespace
 
 void MeasurePauses() {
-  MeasureFrontEndPauses();
+  MeasureTerminalPauses();
   MeasureTones();
 }
 

@@ -16,7 +16,8 @@
 #include "platform/end_chain.h"
 #include "platform/scan_codes.h"
 #include "platform/video_memory.h"
-#include "platform/window/window_front_end.h"
+#include "platform/host/host.h"
+#include "platform/window/window_session.h"
 #include "window_harness.h"
 
 namespace astrion::bench {
@@ -114,9 +115,9 @@ void MeasureProgram(xtest::XDisplay& x) {
 void MeasureWindowFrames() {
   VideoMemory screen;
   EndChain end;
-  window::WindowFrontEnd frontEnd(screen, end, window::WindowOptions{false, 2});
-  frontEnd.Start();
-  window::WindowSession& session = frontEnd.Session();
+  window::WindowSession session(screen, end, window::WindowOptions{false, 2});
+  Host host(session);
+  session.Start(host.GetKeyboard());
 
   // A cursor move of the game: two cells change colour.
   std::vector<double> frameMs;
@@ -156,7 +157,7 @@ void MeasureWindowFrames() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     done = true;
-    frontEnd.GetClock().Wake();
+    host.GetClock().Wake();
   });
   std::vector<double> keyMs;
   bool moved = false;
@@ -169,7 +170,7 @@ void MeasureWindowFrames() {
   std::uint8_t last = 0;
   int column = 3;
   while (!done) {
-    const std::uint8_t byte = frontEnd.GetKeyboard().ReadDataPort();
+    const std::uint8_t byte = host.GetKeyboard().ReadDataPort();
     if (unsigned{byte} >= unsigned{last} + scan::kBreakBit && last == scan::kRight) {
       // The cell the cursor leaves and the one it enters change colour, as
       // in the game's views.

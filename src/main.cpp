@@ -11,13 +11,14 @@
 #include <exception>
 #include <memory>
 #include <string_view>
-#include <type_traits>
+#include <functional>
 #include <vector>
 
 #include "flow/program.h"
 #include "platform/end_chain.h"
 #include "platform/host/command_line.h"
 #include "platform/host/end_hints.h"
+#include "platform/host/host.h"
 #include "platform/host/host_calendar.h"
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_random.h"
@@ -28,9 +29,9 @@
 #include "platform/host/sdl_speaker.h"
 #include "platform/host/standard_descriptors.h"
 #include "platform/platform.h"
-#include "platform/terminal/terminal_front_end.h"
+#include "platform/terminal/terminal_session.h"
 #include "platform/video_memory.h"
-#include "platform/window/window_front_end.h"
+#include "platform/window/window_session.h"
 
 namespace astrion {
 
@@ -44,32 +45,31 @@ constexpr std::string_view kNeedsTerminalLine =
 
 namespace {
 
-// Runs the game on `frontEnd` (a terminal's or a window's) to its end.
-template <typename FrontEnd>
-int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChain& end,
-           HostSerialPorts& serial) {
+// Runs the game on `host` (a terminal's or a window's) until it ends in any
+// way; `start` brings the session up.
+// `fileNotices` gets what the files have to tell the player after the end.
+RunOutcome PlayOn(Host& host, SdlSpeaker& speaker, VideoMemory& screen, EndChain& end, HostSerialPorts& serial,
+                  const std::function<void()>& start, std::string& fileNotices) {
   HostFileSystem files{"."};
   HostCalendar calendar;
   HostRandom random;
-  files.SetEndCheck([&frontEnd] { frontEnd.CheckForEnd(); });
-  files.SetLockWait([&frontEnd](Microseconds timeout) { return frontEnd.WaitForEscape(timeout); });
+  files.SetEndCheck([&host] { host.CheckForEnd(); });
+  files.SetLockWait([&host](Microseconds timeout) { return host.WaitForEscape(timeout); });
   files.RemoveStaleCopies("astrion.hit");
-  Platform platform{screen,   frontEnd.GetKeyboard(), speaker, frontEnd.GetClock(), calendar,
-                    random,   files,                  serial, end};
-  const RunOutcome outcome = RunProgramToItsEnd(platform, [&frontEnd] { frontEnd.Start(); });
+  Platform platform = PlatformOf(screen, host, speaker, calendar, random, files, serial, end);
+  RunOutcome outcome = RunProgramToItsEnd(platform, start);
+  fileNotices = files.Notices();
+  return outcome;
+}
+
+// After the session was restored: the lines for stderr, and the exit status.
+// `lineOnScreen`: a run-time error's line stands on a screen that stays.
+int Report(const RunOutcome& outcome, std::string_view fileNotices, SdlSpeaker& speaker, bool lineOnScreen) {
   const ProgramEnd& result = outcome.end;
-  const bool failed = outcome.failed;
-  // After a signal or an error the prompt goes below the screen, not into it.
-  frontEnd.Restore(failed || result.exitCode != 0);
   // Also gives stderr back, which is quiet while the sound device opens.
   speaker.Close();
-  // A run-time error's line is on the screen already, which stays in the
-  // terminal: where stderr is that terminal, once is enough. A window's
-  // screen is gone once it closes.
-  const bool lineOnScreen = std::is_same_v<FrontEnd, TerminalFrontEnd> && !failed &&
-                            SameTerminal(STDERR_FILENO, STDOUT_FILENO);
   if (!result.errorLine.empty() && !lineOnScreen) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
-  std::fputs(files.Notices().c_str(), stderr);
+  std::fwrite(fileNotices.data(), 1, fileNotices.size(), stderr);
   std::error_code noFolder;
   const std::string hint = EndHint(result, std::filesystem::current_path(noFolder), PlayerDataFolder());
   if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
@@ -96,26 +96,44 @@ bool WantsWindow(const CommandLine& options) {
 
 namespace {
 
-int Play(const CommandLine& options, bool window, HostSerialPorts& serial) {
+int PlayInTerminal(const CommandLine& options, HostSerialPorts& serial) {
   VideoMemory screen;
   EndChain end;
-  if (window) {
-    window::WindowFrontEnd frontEnd(screen, end, window::WindowOptions{options.aspect, 0, true});
-    try {
-      // Before the sound device opens in the background: SDL is set up by
-      // one thread at a time.
-      frontEnd.OpenVideo();
-    } catch (const std::exception& failure) {
-      std::fprintf(stderr, "astrion: %s\n", failure.what());
-      return kNoWindowExitStatus;
-    }
-    SdlSpeaker speaker(options.mute);
-    return PlayOn(frontEnd, speaker, screen, end, serial);
-  }
   // Opens the sound device in the background while the terminal starts.
   SdlSpeaker speaker(options.mute);
-  TerminalFrontEnd terminal(screen, end);
-  return PlayOn(terminal, speaker, screen, end, serial);
+  TerminalSession terminal(screen, end);
+  Host host(terminal);
+  std::string fileNotices;
+  const RunOutcome outcome =
+      PlayOn(host, speaker, screen, end, serial, [&terminal] { terminal.Start(); }, fileNotices);
+  // After a signal or an error the prompt goes below the screen, not into it.
+  const bool abnormal = outcome.failed || outcome.end.exitCode != 0;
+  terminal.Restore(abnormal ? Renderer::End::kBelowLastRow : Renderer::End::kAfterCursor);
+  // A run-time error's line is on the screen already, which stays in the
+  // terminal: where stderr is that terminal, once is enough.
+  return Report(outcome, fileNotices, speaker, !outcome.failed && SameTerminal(STDERR_FILENO, STDOUT_FILENO));
+}
+
+int PlayInWindow(const CommandLine& options, HostSerialPorts& serial) {
+  VideoMemory screen;
+  EndChain end;
+  window::WindowSession window(screen, end, window::WindowOptions{options.aspect, 0, true});
+  Host host(window);
+  try {
+    // Before the sound device opens in the background: SDL is set up by
+    // one thread at a time.
+    window.OpenVideo();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "astrion: %s\n", failure.what());
+    return kNoWindowExitStatus;
+  }
+  SdlSpeaker speaker(options.mute);
+  std::string fileNotices;
+  const RunOutcome outcome =
+      PlayOn(host, speaker, screen, end, serial, [&window, &host] { window.Start(host.GetKeyboard()); }, fileNotices);
+  // The window goes whatever the end; its screen with it.
+  window.Restore();
+  return Report(outcome, fileNotices, speaker, false);
 }
 
 }  // namespace
@@ -175,7 +193,7 @@ int main(int argc, char** argv) {
     return astrion::kRoomUnavailableExitStatus;
   }
   try {
-    return astrion::Play(options, window, *serial);
+    return window ? astrion::PlayInWindow(options, *serial) : astrion::PlayInTerminal(options, *serial);
   } catch (const std::exception& failure) {
     // Before the terminal was taken over: nothing to restore.
     std::fprintf(stderr, "astrion: %s\n", failure.what());

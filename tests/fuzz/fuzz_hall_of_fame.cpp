@@ -44,18 +44,11 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::uint8_t> content;
 };
 
+// A virtual machine whose hall of fame is in memory.
 struct Machine {
-  VirtualTime time;
-  VirtualClock clock{time};
-  VideoMemory screen;
-  ScriptedKeyboard keyboard{clock};
-  ToneLog speaker{clock};
-  FixedCalendar calendar;
-  SeededRandom random;
+  VirtualMachine vm;
   MemoryFileSystem files;
-  VirtualSerialPorts serial;
-  EndChain end;
-  Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};
+  Platform platform = PlatformOf(vm.platform, files);
 };
 
 bool Loads(Run& run) {

@@ -113,7 +113,7 @@ struct InstantLinkMachine {
   NoFiles files;
   testing::VirtualSerialPorts serial;
   EndChain end;
-  Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};
+  Platform platform = PlatformOf(screen, keyboard, speaker, clock, calendar, random, files, serial, end);
 };
 
 }  // namespace astrion::fuzzing

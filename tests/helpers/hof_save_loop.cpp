@@ -14,17 +14,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: hof_save_loop FOLDER\n");
     return 64;
   }
-  VirtualTime time;
-  VirtualClock clock(time);
-  VideoMemory screen;
-  ScriptedKeyboard keyboard(clock);
-  ToneLog speaker(clock);
-  FixedCalendar calendar;
-  SeededRandom random;
+  VirtualMachine vm;
   HostFileSystem files{std::filesystem::path(argv[1])};
-  VirtualSerialPorts serial;
-  EndChain end;
-  Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};
+  Platform platform = PlatformOf(vm.platform, files);
   Run run(platform);
   for (bool large = true;; large = !large) {
     FillSaveTable(run, large);

@@ -9,185 +9,6 @@
 
 namespace astrion::testing {
 
-namespace {
-
-// Make codes of the main block, by lower-case ASCII character (US layout).
-constexpr ScanCode ScanCodeOfCharacter(std::uint8_t c) {
-  constexpr std::string_view kRow1 = "1234567890-=";
-  constexpr std::string_view kRow2 = "qwertyuiop[]";
-  constexpr std::string_view kRow3 = "asdfghjkl;'`";
-  constexpr std::string_view kRow4 = "\\zxcvbnm,./";
-  if (c >= 'A' && c <= 'Z') c = static_cast<std::uint8_t>(c - 'A' + 'a');
-  if (c == ' ') return scan::kSpace;
-  if (c == kEnterCharacter) return scan::kEnter;
-  if (c == kBackspaceCharacter) return scan::kBackspace;
-  const auto find = [c](std::string_view row, int first) -> ScanCode {
-    const auto at = row.find(static_cast<char>(c));
-    return at == std::string_view::npos ? 0 : static_cast<ScanCode>(first + static_cast<int>(at));
-  };
-  if (ScanCode code = find(kRow1, 2)) return code;
-  if (ScanCode code = find(kRow2, 16)) return code;
-  if (ScanCode code = find(kRow3, 30)) return code;
-  return find(kRow4, 43);
-}
-
-}  // namespace
-
-// ---- ScriptedKeyboard ----
-
-void ScriptedKeyboard::AddStep(Step step) {
-  std::lock_guard lock(mutex_);
-  step.gapMs += pendingGapMs_;
-  step.condition = std::move(pendingCondition_);
-  pendingGapMs_ = 0;
-  pendingCondition_ = nullptr;
-  steps_.push_back(std::move(step));
-}
-
-ScriptedKeyboard& ScriptedKeyboard::Press(ScanCode make, bool extended) {
-  Step step;
-  if (extended) step.portBytes.push_back(scan::kExtendedPrefix);
-  step.portBytes.push_back(make);
-  AddStep(std::move(step));
-  return *this;
-}
-
-ScriptedKeyboard& ScriptedKeyboard::Release(ScanCode make, bool extended) {
-  Step step;
-  if (extended) step.portBytes.push_back(scan::kExtendedPrefix);
-  step.portBytes.push_back(static_cast<std::uint8_t>(make | scan::kBreakBit));
-  AddStep(std::move(step));
-  return *this;
-}
-
-ScriptedKeyboard& ScriptedKeyboard::Tap(ScanCode make, bool extended, int holdMs) {
-  Press(make, extended);
-  Idle(holdMs);
-  Release(make, extended);
-  return Idle(20);
-}
-
-ScriptedKeyboard& ScriptedKeyboard::Type(std::string_view cp437) {
-  for (char c : cp437) {
-    const auto character = static_cast<std::uint8_t>(c);
-    const ScanCode make = ScanCodeOfCharacter(character);
-    Step press;
-    if (make != 0) press.portBytes.push_back(make);
-    press.hasKeystroke = true;
-    press.keystroke = Keystroke{make, character};
-    AddStep(std::move(press));
-    if (make != 0) {
-      Idle(10);
-      Step release;
-      release.portBytes.push_back(static_cast<std::uint8_t>(make | scan::kBreakBit));
-      AddStep(std::move(release));
-    }
-    Idle(10);
-  }
-  return *this;
-}
-
-ScriptedKeyboard& ScriptedKeyboard::PortBytes(std::vector<std::uint8_t> bytes) {
-  Step step;
-  step.portBytes = std::move(bytes);
-  AddStep(std::move(step));
-  return *this;
-}
-
-ScriptedKeyboard& ScriptedKeyboard::Idle(int milliseconds) {
-  std::lock_guard lock(mutex_);
-  pendingGapMs_ += milliseconds;
-  return *this;
-}
-
-ScriptedKeyboard& ScriptedKeyboard::When(std::function<bool()> condition) {
-  std::lock_guard lock(mutex_);
-  pendingCondition_ = std::move(condition);
-  return *this;
-}
-
-bool ScriptedKeyboard::Finished() {
-  std::lock_guard lock(mutex_);
-  return steps_.empty() && !HasUnread();
-}
-
-bool ScriptedKeyboard::FireDueStep() {
-  std::lock_guard lock(mutex_);
-  const Microseconds now = clock_.Now();
-  if (steps_.empty()) {
-    if (now - lastFired_ > patience_) {
-      throw std::runtime_error("scripted keyboard: the program still waits for keys");
-    }
-    return false;
-  }
-  if (HasUnread()) return false;
-  Step& step = steps_.front();
-  if (now < lastFired_ + std::chrono::milliseconds(step.gapMs)) return false;
-  if (step.condition && !step.condition()) {
-    if (now - lastFired_ > patience_) {
-      throw std::runtime_error("scripted keyboard: a step's condition never came true");
-    }
-    return false;
-  }
-  for (std::uint8_t byte : step.portBytes) portQueue_.push_back(byte);
-  if (step.hasKeystroke) keystrokes_.push_back(step.keystroke);
-  steps_.pop_front();
-  lastFired_ = now;
-  return true;
-}
-
-void ScriptedKeyboard::WaitForInput() {
-  // A poll that finds nothing new counts as a millisecond of waiting.
-  clock_.Pause(1);
-}
-
-std::uint8_t ScriptedKeyboard::ReadDataPort() {
-  FireDueStep();
-  {
-    std::lock_guard lock(mutex_);
-    if (!portQueue_.empty()) {
-      portByte_ = portQueue_.front();
-      portQueue_.pop_front();
-      return portByte_;
-    }
-  }
-  WaitForInput();
-  std::lock_guard lock(mutex_);
-  return portByte_;
-}
-
-bool ScriptedKeyboard::KeystrokeWaiting() {
-  std::lock_guard lock(mutex_);
-  return !keystrokes_.empty();
-}
-
-Keystroke ScriptedKeyboard::TakeKeystroke() {
-  for (;;) {
-    FireDueStep();
-    {
-      std::lock_guard lock(mutex_);
-      if (!keystrokes_.empty()) {
-        const Keystroke keystroke = keystrokes_.front();
-        keystrokes_.pop_front();
-        // The line input does not read the port: it shows only the newest byte.
-        if (!portQueue_.empty()) {
-          portByte_ = portQueue_.back();
-          portQueue_.clear();
-        }
-        return keystroke;
-      }
-      if (!portQueue_.empty()) {
-        portByte_ = portQueue_.back();
-        portQueue_.clear();
-      }
-    }
-    WaitForInput();
-  }
-}
-
-std::uint8_t ScriptedKeyboard::ReadFlags() { return flags; }
-void ScriptedKeyboard::WriteFlags(std::uint8_t newFlags) { flags = newFlags; }
-
 // ---- ToneLog ----
 
 int ToneLog::CountTones(std::uint16_t hertz) const {
@@ -287,11 +108,15 @@ TempDir::~TempDir() {
 
 VirtualMachine::VirtualMachine(VirtualTime* sharedTime)
     : ownTime_(sharedTime ? nullptr : std::make_unique<VirtualTime>()),
-      clock(sharedTime ? *sharedTime : *ownTime_),
-      keyboard(clock),
+      time(sharedTime ? *sharedTime : *ownTime_),
+      keys(time),
+      session(time, screen, keys),
+      host(session),
+      keyboard(host.GetKeyboard(), keys),
+      clock(host.GetClock()),
       speaker(clock),
       files(folder.Path()),
-      platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end} {}
+      platform(PlatformOf(screen, keyboard, clock, speaker, calendar, random, files, serial, end)) {}
 
 void VirtualMachine::InstallFile(std::string_view name, std::string_view content) {
   std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);

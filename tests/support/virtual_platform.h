@@ -1,6 +1,7 @@
-// The platform of a test: video memory to inspect, a scripted keyboard, a tone
-// log, a fixed date, seeded random digits, a temporary folder as the current
-// directory and serial ports on virtual null-modem cables, all on virtual time.
+// The platform of a test: video memory to inspect, the host's own keyboard and
+// clock with a player at the keyboard, a tone log, a fixed date, seeded random
+// digits, a temporary folder as the current directory and serial ports on
+// virtual null-modem cables, all on virtual time.
 #pragma once
 
 #include <cstdint>
@@ -14,79 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scan_codes.h"
+#include "platform/host/host.h"
 #include "platform/host/host_file_system.h"
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
+#include "support/virtual_player.h"
+#include "support/virtual_session.h"
 #include "support/virtual_time.h"
 
 namespace astrion::testing {
-
-// A keyboard that plays a script. Each step fires once the program asks for
-// input and has read everything before it, and not before its gap has passed
-// since the previous step, so scripts need no knowledge of how long the
-// program's pauses and animations take.
-class ScriptedKeyboard final : public Keyboard {
- public:
-  explicit ScriptedKeyboard(VirtualClock& clock) : clock_(clock) {}
-
-  // Press and release, with `holdMs` between them; extended keys (the separate
-  // cursor block, right Ctrl/Alt) send their 0xE0 prefix.
-  ScriptedKeyboard& Tap(ScanCode make, bool extended = false, int holdMs = 30);
-  ScriptedKeyboard& Press(ScanCode make, bool extended = false);
-  ScriptedKeyboard& Release(ScanCode make, bool extended = false);
-  // Typed text for the line input: one keystroke per CP437 byte (13 is Enter,
-  // 8 Backspace), each with its key's make and break codes where it has one.
-  ScriptedKeyboard& Type(std::string_view cp437);
-  // Raw bytes at the port, one step.
-  ScriptedKeyboard& PortBytes(std::vector<std::uint8_t> bytes);
-  // Waits this long before the next step.
-  ScriptedKeyboard& Idle(int milliseconds);
-  // Lets the script's next step wait for a condition as well (e.g. a text on
-  // the screen), tested whenever the program asks for input.
-  ScriptedKeyboard& When(std::function<bool()> condition);
-
-  // True when every step has fired and every byte was read.
-  bool Finished();
-  // The program asked for input this long after the script ran out, or a step
-  // waited this long for its condition: the test fails instead of waiting forever.
-  void SetPatience(std::chrono::milliseconds patience) { patience_ = patience; }
-
-  std::uint8_t ReadDataPort() override;
-  bool KeystrokeWaiting() override;
-  Keystroke TakeKeystroke() override;
-  std::uint8_t ReadFlags() override;
-  void WriteFlags(std::uint8_t flags) override;
-  void RefreshLights() override { ++lightRefreshes_; }
-
-  std::uint8_t flags = 0;
-  int lightRefreshes_ = 0;
-
- private:
-  struct Step {
-    int gapMs = 0;
-    std::vector<std::uint8_t> portBytes;
-    bool hasKeystroke = false;
-    Keystroke keystroke;
-    std::function<bool()> condition;
-  };
-
-  void AddStep(Step step);
-  // Fires the next step when it is due; true when it fired.
-  bool FireDueStep();
-  bool HasUnread() const { return !portQueue_.empty() || !keystrokes_.empty(); }
-  void WaitForInput();
-
-  VirtualClock& clock_;
-  std::mutex mutex_;
-  std::deque<Step> steps_;
-  int pendingGapMs_ = 0;
-  std::function<bool()> pendingCondition_;
-  std::deque<std::uint8_t> portQueue_;
-  std::uint8_t portByte_ = 0;
-  std::deque<Keystroke> keystrokes_;
-  Microseconds lastFired_{0};
-  std::chrono::milliseconds patience_{std::chrono::minutes(30)};
-};
 
 struct ToneChange {
   Microseconds at;
@@ -204,14 +141,20 @@ class VirtualMachine {
   std::string Row(int row) const;
   // The row's text from `column`, `length` bytes.
   std::string Text(int column, int row, int length) const;
+  // The run has ended: the other runs no longer wait for it.
+  void Leave() { session.Leave(); }
 
  private:
   std::unique_ptr<VirtualTime> ownTime_;
 
  public:
-  VirtualClock clock;
+  VirtualTime& time;
   VideoMemory screen;
-  ScriptedKeyboard keyboard;
+  VirtualPlayer keys;
+  VirtualSession session;
+  Host host;
+  PlayerKeyboard keyboard;
+  Clock& clock;
   ToneLog speaker;
   FixedCalendar calendar;
   SeededRandom random;

@@ -87,21 +87,4 @@ void VirtualTime::Wake() {
   ReleaseFinishedWaits();
 }
 
-void VirtualClock::Pause(std::uint32_t milliseconds) {
-  time_.Wait(participant_, nullptr, time_.Now() + std::chrono::milliseconds(milliseconds));
-}
-
-bool VirtualClock::WaitFor(const std::function<bool()>& ready, Microseconds timeout) {
-  const Microseconds now = time_.Now();
-  const Microseconds deadline =
-      timeout == kWaitForever || timeout > Microseconds::max() - now ? Microseconds::max()
-                                                                     : now + timeout;
-  return time_.Wait(participant_, &ready, deadline);
-}
-
-void VirtualClock::Leave() {
-  if (joined_) time_.Leave(participant_);
-  joined_ = false;
-}
-
 }  // namespace astrion::testing

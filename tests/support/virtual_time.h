@@ -50,27 +50,4 @@ class VirtualTime {
   std::multimap<Microseconds, Event> events_;
 };
 
-// The Clock of one run on a shared VirtualTime.
-class VirtualClock final : public Clock {
- public:
-  explicit VirtualClock(VirtualTime& time) : time_(time), participant_(time.Join()) {}
-  ~VirtualClock() override { Leave(); }
-  VirtualClock(const VirtualClock&) = delete;
-  VirtualClock& operator=(const VirtualClock&) = delete;
-
-  Microseconds Now() override { return time_.Now(); }
-  void Pause(std::uint32_t milliseconds) override;
-  bool WaitFor(const std::function<bool()>& ready, Microseconds timeout) override;
-  void Wake() override { time_.Wake(); }
-
-  // The run has ended: the other runs no longer wait for it.
-  void Leave();
-  VirtualTime& Time() { return time_; }
-
- private:
-  VirtualTime& time_;
-  int participant_;
-  bool joined_ = true;
-};
-
 }  // namespace astrion::testing

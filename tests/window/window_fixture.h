@@ -9,7 +9,8 @@
 
 #include "platform/end_chain.h"
 #include "platform/video_memory.h"
-#include "platform/window/window_front_end.h"
+#include "platform/host/host.h"
+#include "platform/window/window_session.h"
 #include "x_display.h"
 
 namespace astrion::xtest {
@@ -17,20 +18,22 @@ namespace astrion::xtest {
 class WindowFixture : public ::testing::Test {
  protected:
   void OpenWindow(window::WindowOptions options = {false, 2}) {
-    frontEnd = std::make_unique<window::WindowFrontEnd>(screen, end, options);
-    frontEnd->Start();
+    session = std::make_unique<window::WindowSession>(screen, end, options);
+    host = std::make_unique<Host>(*session);
+    session->Start(host->GetKeyboard());
     const auto found = x.FindWindow(window::kWindowTitle);
     ASSERT_TRUE(found) << "no window titled " << window::kWindowTitle;
     id = *found;
     Settle();
   }
   // Lets the window take its events and draw what changed.
-  void Settle(int milliseconds = 30) { frontEnd->GetClock().Pause(static_cast<std::uint32_t>(milliseconds)); }
+  void Settle(int milliseconds = 30) { host->GetClock().Pause(static_cast<std::uint32_t>(milliseconds)); }
 
   XDisplay x;
   VideoMemory screen;
   EndChain end;
-  std::unique_ptr<window::WindowFrontEnd> frontEnd;
+  std::unique_ptr<window::WindowSession> session;
+  std::unique_ptr<Host> host;
   unsigned long id = 0;
 };
 

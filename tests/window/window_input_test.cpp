@@ -25,7 +25,7 @@ class WindowInput : public WindowFixture {
     EXPECT_GT(child, 0);
     std::uint8_t last = 0;
     const auto poll = [&] {
-      const std::uint8_t byte = frontEnd->GetKeyboard().ReadDataPort();
+      const std::uint8_t byte = host->GetKeyboard().ReadDataPort();
       // The reader's first byte may be a prefix, which reports "no key".
       if (unsigned{byte} >= unsigned{last} + scan::kBreakBit && last != scan::kNone) released.push_back(last);
       last = byte;
@@ -70,31 +70,31 @@ TEST_F(WindowInput, TypedTextReachesTheKeystrokeBufferInCodePage437) {
   const pid_t typing = StartXdotool({"type", "--delay", "30", "Jürgen ß!"});
   ASSERT_GT(typing, 0);
   std::string typed;
-  while (typed.size() < 9) typed += static_cast<char>(frontEnd->GetKeyboard().TakeKeystroke().character);
+  while (typed.size() < 9) typed += static_cast<char>(host->GetKeyboard().TakeKeystroke().character);
   EXPECT_EQ(typed, "J\x81rgen \xE1!");
   while (!Finished(typing)) Settle(10);
   ASSERT_TRUE(Xdotool({"key", "BackSpace", "Return"}));
-  EXPECT_EQ(frontEnd->GetKeyboard().TakeKeystroke().character, kBackspaceCharacter);
-  EXPECT_EQ(frontEnd->GetKeyboard().TakeKeystroke().character, kEnterCharacter);
+  EXPECT_EQ(host->GetKeyboard().TakeKeystroke().character, kBackspaceCharacter);
+  EXPECT_EQ(host->GetKeyboard().TakeKeystroke().character, kEnterCharacter);
 }
 
 TEST_F(WindowInput, TheLockStatesStartAsTheDesktopHasThem) {
   ASSERT_TRUE(Xdotool({"key", "Caps_Lock", "Num_Lock"}));
   ASSERT_EQ(x.LockLights() & 3u, 3u) << "the X server did not lock";
   OpenWindow();
-  EXPECT_EQ(frontEnd->GetKeyboard().ReadFlags() & 0xF0, 0x60);
+  EXPECT_EQ(host->GetKeyboard().ReadFlags() & 0xF0, 0x60);
   // The BIOS switches a lock's bit when its key is pressed.
   x.Focus(id);
   ASSERT_TRUE(Xdotool({"key", "Scroll_Lock"}));
   Settle(100);
-  EXPECT_EQ(frontEnd->GetKeyboard().ReadFlags() & 0xF0, 0x70);
+  EXPECT_EQ(host->GetKeyboard().ReadFlags() & 0xF0, 0x70);
 }
 
 TEST_F(WindowInput, F11SwitchesToFullScreenAndBackAndNeverReachesTheGame) {
   OpenWindow();
   x.Focus(id);
   const auto fullScreen = [&] {
-    return (SDL_GetWindowFlags(frontEnd->Session().Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return (SDL_GetWindowFlags(session->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   };
   EXPECT_TRUE(ReleasedWhile({"key", "F11"}, 200ms).empty());
   EXPECT_TRUE(fullScreen());

@@ -117,8 +117,8 @@ TEST_F(WindowPixels, AResizedWindowKeepsTheLargestWholeScaleCentredOnBlack) {
   screen.MoveCursor(81, 1);  // off the screen: no cursor
   for (const auto& [width, height] : {std::pair{1700, 1000}, std::pair{1000, 700}, std::pair{1440, 800}}) {
     // All on the screen: the server gives no picture of a window partly off it.
-    SDL_SetWindowPosition(frontEnd->Session().Window(), 0, 0);
-    SDL_SetWindowSize(frontEnd->Session().Window(), width, height);
+    SDL_SetWindowPosition(session->Window(), 0, 0);
+    SDL_SetWindowSize(session->Window(), width, height);
     const auto giveUp = Clock::now() + std::chrono::seconds(5);
     while (x.SizeOf(id) != std::pair{width, height} && Clock::now() < giveUp) Settle(10);
     Settle(60);

@@ -5,12 +5,12 @@ namespace astrion {
 std::uint8_t HostKeyboard::ReadDataPort() {
   lookedForKeystroke_ = false;
   HostInput& input = waits_.Input();
-  FrontEnd& front = waits_.Front();
-  front.CheckForEnd();
+  HostSession& session = waits_.Session();
+  session.CheckForEnd();
   if (const auto pause = waits_.TakePauseSpan()) {
     input.WithQueues([&](InputQueues& queues) { queues.ForgetPause(pause->from, pause->to); });
   }
-  front.Present();
+  session.Present();
   const std::uint64_t events = input.Events();
   const bool fresh = input.WithQueues([](InputQueues& queues) { return queues.HasUnreadPortByte(); });
   // Something happened since the last poll, or a wait ended ready: the loop
@@ -18,7 +18,7 @@ std::uint8_t HostKeyboard::ReadDataPort() {
   const bool busy = events != eventsAtLastPoll_ || waits_.TakeWaitEndedReady();
   if (!fresh && !busy) {
     waits_.SleepUntilEvent(events);
-    front.Present();
+    session.Present();
   }
   eventsAtLastPoll_ = input.Events();
   return input.WithQueues([](InputQueues& queues) { return queues.ReadPort(); });

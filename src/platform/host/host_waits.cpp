@@ -25,14 +25,14 @@ bool HostWaits::WaitForWake(const std::function<bool()>& ready, std::optional<Mi
     // that arrives while they run) ends the sleep at once instead of waiting
     // for the next one.
     const std::uint64_t seen = input_.Events();
-    frontEnd_.CheckForEnd();
-    frontEnd_.Present();
+    session_.CheckForEnd();
+    session_.Present();
     if (ready()) {
       waitEndedReady_ = true;
       return true;
     }
-    if (deadline && frontEnd_.Now() >= *deadline) return false;
-    frontEnd_.Sleep(seen, Earliest(deadline, frontEnd_.NextBlinkFlip()));
+    if (deadline && session_.Now() >= *deadline) return false;
+    session_.Sleep(seen, Earliest(deadline, session_.NextBlinkFlip()));
   }
 }
 
@@ -47,8 +47,8 @@ bool HostWaits::WaitForEscape(Microseconds deadline) {
 }
 
 void HostWaits::SleepUntilEvent(std::uint64_t seen) {
-  frontEnd_.Sleep(seen, frontEnd_.NextBlinkFlip());
-  frontEnd_.CheckForEnd();
+  session_.Sleep(seen, session_.NextBlinkFlip());
+  session_.CheckForEnd();
 }
 
 std::uint64_t HostWaits::KeyEvents() {

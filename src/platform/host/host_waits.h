@@ -1,5 +1,5 @@
 // Every wait of the game on the host: the screen is presented first, so that
-// what the game wrote is shown before it blocks, and the front end sleeps
+// what the game wrote is shown before it blocks, and the session sleeps
 // until an event, the deadline or the next blink flip, never spinning.
 #pragma once
 
@@ -7,17 +7,17 @@
 #include <functional>
 #include <optional>
 
-#include "platform/host/front_end.h"
 #include "platform/host/host_input.h"
+#include "platform/host/host_session.h"
 
 namespace astrion {
 
 class HostWaits {
  public:
-  HostWaits(FrontEnd& frontEnd, HostInput& input) : frontEnd_(frontEnd), input_(input) {}
+  explicit HostWaits(HostSession& session) : session_(session), input_(session.Input()) {}
 
-  Microseconds Now() { return frontEnd_.Now(); }
-  FrontEnd& Front() { return frontEnd_; }
+  Microseconds Now() { return session_.Now(); }
+  HostSession& Session() { return session_; }
   HostInput& Input() { return input_; }
 
   // Waits until `readyLocked()` (tested with the queues locked) holds, or
@@ -50,7 +50,7 @@ class HostWaits {
  private:
   std::uint64_t KeyEvents();
 
-  FrontEnd& frontEnd_;
+  HostSession& session_;
   HostInput& input_;
   std::optional<PauseSpan> pauseSpan_;
   bool waitEndedReady_ = false;

@@ -98,10 +98,10 @@ Microseconds TerminalSession::MonotonicNow() {
   return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, HostInput& input, int inputFd, int outputFd)
+TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, int inputFd, int outputFd)
     : screen_(screen),
       end_(end),
-      input_(input),
+      input_(Input()),
       inputFd_(inputFd),
       outputFd_(outputFd) {}
 

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "platform/end_chain.h"
-#include "platform/host/front_end.h"
 #include "platform/host/host_input.h"
 #include "platform/host/pressed_keys.h"
+#include "platform/host/host_session.h"
 #include "platform/terminal/glyph_encoding.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/renderer.h"
@@ -23,17 +23,15 @@
 
 namespace astrion {
 
-class TerminalSession final : public FrontEnd {
+class TerminalSession final : public HostSession {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
 
   // The kitty protocol's answer must come within this time, or never.
   static constexpr std::chrono::milliseconds kKittyAnswerWait{200};
 
-  TerminalSession(VideoMemory& screen, EndChain& end, HostInput& input, int inputFd, int outputFd);
+  TerminalSession(VideoMemory& screen, EndChain& end, int inputFd = 0, int outputFd = 1);
   ~TerminalSession() override;
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
 
   // A terminal smaller than this is asked to become this size.
   static constexpr int kWantedColumns = VideoMemory::kColumns;

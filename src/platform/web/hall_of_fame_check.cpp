@@ -103,7 +103,7 @@ int CheckHallOfFame(std::span<const std::uint8_t> content, const HallOfFameLoade
   OneFile files(content);
   NoPorts serial;
   EndChain end;
-  Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};
+  Platform platform = PlatformOf(screen, keyboard, speaker, clock, calendar, random, files, serial, end);
   try {
     load(platform);
     return 0;

@@ -1,7 +1,7 @@
 // The program in a web page: builds the page's platform around the canvas,
 // its key events, WebAudio and its storage, and runs the game on it until
 // it ends. The page's script calls the exported functions below with the
-// front end it was given.
+// session it was given.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "halloffame/hall_of_fame.h"
 #include "run/run.h"
 #include "platform/end_chain.h"
+#include "platform/host/host.h"
 #include "platform/host/host_calendar.h"
 #include "platform/host/host_random.h"
 #include "platform/platform.h"
@@ -19,17 +20,13 @@
 #include "platform/video_memory.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/hall_of_fame_check.h"
-#include "platform/host/host_clock.h"
-#include "platform/host/host_input.h"
-#include "platform/host/host_keyboard.h"
-#include "platform/host/host_waits.h"
 #include "platform/web/web_file_system.h"
-#include "platform/web/web_front_end.h"
 #include "platform/web/web_serial_ports.h"
+#include "platform/web/web_session.h"
 #include "platform/web/web_speaker.h"
 
-EM_JS(void, astrion_attach_front_end, (astrion::WebFrontEnd* frontEnd), {
-  Module.astrionPage.attach(frontEnd);
+EM_JS(void, astrion_attach_session, (astrion::WebSession* session), {
+  Module.astrionPage.attach(session);
 });
 
 namespace {
@@ -44,21 +41,21 @@ void LoadHallOfFameAtStart(astrion::Platform& platform) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void astrion_key(astrion::WebFrontEnd* frontEnd, const char* code, int event, int text) {
-  frontEnd->Key(code, static_cast<astrion::WebFrontEnd::KeyEvent>(event), static_cast<char32_t>(text));
+EMSCRIPTEN_KEEPALIVE void astrion_key(astrion::WebSession* session, const char* code, int event, int text) {
+  session->Key(code, static_cast<astrion::WebSession::KeyEvent>(event), static_cast<char32_t>(text));
 }
 
-EMSCRIPTEN_KEEPALIVE void astrion_release_held_keys(astrion::WebFrontEnd* frontEnd) { frontEnd->ReleaseHeldKeys(); }
+EMSCRIPTEN_KEEPALIVE void astrion_release_held_keys(astrion::WebSession* session) { session->ReleaseHeldKeys(); }
 
 // For checking the canvas against video memory: a cell's byte and attribute
 // (attribute << 8 | byte), the cursor (row << 8 | column), a glyph's row.
-EMSCRIPTEN_KEEPALIVE int astrion_screen_cell(astrion::WebFrontEnd* frontEnd, int column, int row) {
-  const astrion::Cell cell = frontEnd->Screen().At(column, row);
+EMSCRIPTEN_KEEPALIVE int astrion_screen_cell(astrion::WebSession* session, int column, int row) {
+  const astrion::Cell cell = session->Screen().At(column, row);
   return cell.attribute << 8 | cell.character;
 }
 
-EMSCRIPTEN_KEEPALIVE int astrion_screen_cursor(astrion::WebFrontEnd* frontEnd) {
-  return frontEnd->Screen().CursorRow() << 8 | frontEnd->Screen().CursorColumn();
+EMSCRIPTEN_KEEPALIVE int astrion_screen_cursor(astrion::WebSession* session) {
+  return session->Screen().CursorRow() << 8 | session->Screen().CursorColumn();
 }
 
 // For the page's upload: what the game's loader makes of `size` bytes.
@@ -78,25 +75,22 @@ namespace {
 ProgramEnd Play() {
   VideoMemory screen;
   EndChain end;
-  HostInput input;
-  WebFrontEnd frontEnd(screen, input);
-  HostWaits waits(frontEnd, input);
-  HostKeyboard keyboard(waits);
-  HostClock clock(waits);
+  WebSession session(screen);
+  Host host(session);
   WebSpeaker speaker;
   HostCalendar calendar;
   HostRandom random;
   WebFileSystem files;
   WebSerialPorts serial;
   ProvideLoadableHallOfFame(files, LoadHallOfFameAtStart);
-  astrion_attach_front_end(&frontEnd);
+  astrion_attach_session(&session);
 
-  Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};
+  Platform platform = PlatformOf(screen, host, speaker, calendar, random, files, serial, end);
   const ProgramEnd result = RunProgramToItsEnd(platform, [] {}).end;
   speaker.StopTone();
   // The last screen stays on the page.
-  frontEnd.Present();
-  astrion_attach_front_end(nullptr);
+  session.Present();
+  astrion_attach_session(nullptr);
   return result;
 }
 

@@ -27,8 +27,8 @@ int DesktopScale(bool aspect) {
 
 }  // namespace
 
-WindowSession::WindowSession(VideoMemory& screen, EndChain& end, HostInput& input, WindowOptions options)
-    : screen_(screen), end_(end), input_(input), options_(options), started_(std::chrono::steady_clock::now()) {}
+WindowSession::WindowSession(VideoMemory& screen, EndChain& end, WindowOptions options)
+    : screen_(screen), end_(end), input_(Input()), options_(options), started_(std::chrono::steady_clock::now()) {}
 
 WindowSession::~WindowSession() { Restore(); }
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/end_chain.h"
-#include "platform/host/front_end.h"
 #include "platform/host/host_input.h"
+#include "platform/host/host_session.h"
 #include "platform/keyboard.h"
 #include "platform/vga/text_mode_raster.h"
 #include "platform/video_memory.h"
@@ -38,12 +38,10 @@ struct WindowOptions {
 
 inline constexpr const char* kWindowTitle = "Astrion Vuvav 3O";
 
-class WindowSession final : public FrontEnd {
+class WindowSession final : public HostSession {
  public:
-  WindowSession(VideoMemory& screen, EndChain& end, HostInput& input, WindowOptions options);
+  WindowSession(VideoMemory& screen, EndChain& end, WindowOptions options = {});
   ~WindowSession() override;
-  WindowSession(const WindowSession&) = delete;
-  WindowSession& operator=(const WindowSession&) = delete;
 
   // SDL's video. Throws std::runtime_error with SDL's reason when there is
   // no display to open a window on.

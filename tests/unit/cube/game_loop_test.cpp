@@ -133,10 +133,10 @@ TEST_F(GameKeysTest, TheGameIsOverOnEscOrWhenEitherSideFoundEveryShip) {
 }
 
 
-// Whole loops, with the keys from the scripted keyboard.
+// Whole loops, with the keys from the player at the keyboard.
 class GameLoopTest : public CubeTest {
  protected:
-  testing::ScriptedKeyboard& Keys() { return vm.keyboard; }
+  testing::VirtualPlayer& Keys() { return vm.keys; }
 };
 
 TEST_F(GameLoopTest, ActsOnReleasedKeysUntilEsc) {
@@ -180,7 +180,7 @@ class TwoPlayerGameLoopTest : public GameLoopTest {
     for (const char byte : bytes) cable.B().Send(static_cast<std::uint8_t>(byte), kWaitForever);
   }
 
-  testing::VirtualCable cable{vm.clock.Time()};
+  testing::VirtualCable cable{vm.time};
 };
 
 TEST_F(TwoPlayerGameLoopTest, PollsThePeerInEveryPassAndReportsMarkers) {
@@ -198,7 +198,7 @@ TEST_F(TwoPlayerGameLoopTest, PollsThePeerInEveryPassAndReportsMarkers) {
 TEST_F(TwoPlayerGameLoopTest, EscEndsTheGameAtOnceWhileThePeerKeepsSending) {
   // A field every 30 ms for 20 s: there is never a read bound without one.
   for (int n = 1; n <= 666; ++n) {
-    vm.clock.Time().Schedule(Microseconds(30'000) * n, [this] { PeerSends("#Z*5\xF5"); });
+    vm.time.Schedule(Microseconds(30'000) * n, [this] { PeerSends("#Z*5\xF5"); });
   }
   Keys().Idle(500).Tap(scan::kEsc);
   GameLoop(run);

@@ -40,11 +40,11 @@ class MeetingFiles final : public FileSystem {
 struct Player {
   Player(std::string_view name, const std::filesystem::path& folder, std::barrier<>& meeting)
       : files(folder, meeting) {
-    vm.keyboard.SetPatience(std::chrono::minutes(2));
+    vm.keys.SetPatience(std::chrono::minutes(2));
     for (const auto& cell : kShips) {
       for (int digit : cell) vm.random.scripted.push_back(digit);
     }
-    testing::ScriptedKeyboard& keys = vm.keyboard;
+    testing::VirtualPlayer& keys = vm.keys;
     keys.When(Showing(27, 21, "<F5> Hall of Fame")).Tap(scan::kF4);
     keys.When(Showing(1, 1, "Ihr Name?: ")).Type(std::string(name) + "\r");
     keys.When(Showing(27, 21, "<F5> Hall of Fame")).Tap(scan::kF1);
@@ -78,8 +78,7 @@ struct Player {
                                                                {7, 1, 0}, {6, 1, 0}, {5, 1, 0}}};
   testing::VirtualMachine vm;
   MeetingFiles files;
-  Platform platform{vm.screen, vm.keyboard, vm.speaker, vm.clock, vm.calendar,
-                    vm.random, files,       vm.serial,  vm.end};
+  Platform platform = PlatformOf(vm.platform, files);
   std::thread thread;
   int exitCode = -1;
   std::string failure;

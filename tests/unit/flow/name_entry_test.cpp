@@ -24,7 +24,7 @@ TEST_P(EnterNameTest, AsksAgainAtColumn12UntilOneToTenCharacters) {
   testing::VirtualMachine vm;
   astrion::Run run{vm.platform};
   run.flow.PlayerName = Cp437("Vorher");
-  vm.keyboard.Type(c.typed);
+  vm.keys.Type(c.typed);
   EnterName(run);
   EXPECT_EQ(std::string(run.flow.PlayerName.View()), c.accepted);
   EXPECT_TRUE(run.flow.NameEntered);

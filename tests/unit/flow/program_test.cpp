@@ -25,13 +25,13 @@ int CountClicks(const testing::ToneLog& log) {
 }
 
 TEST_F(ProgramTest, EscInTheMenuSaysFarewellRestoresTheLocksAndEndsWithZero) {
-  keys.flags = 0xB1;  // Insert, Num and Scroll Lock on, right Shift held
+  vm.keyboard.WriteFlags(0xB1);  // Insert, Num and Scroll Lock on, right Shift held
   std::uint8_t flagsInMenu = 0xFF;
   // The player switches Caps Lock on while the menu stands.
   keys.When([&] {
         if (!MenuShown()()) return false;
-        flagsInMenu = keys.flags;
-        keys.flags |= 0x40;
+        flagsInMenu = vm.keyboard.ReadFlags();
+        vm.keyboard.WriteFlags(static_cast<std::uint8_t>(flagsInMenu | 0x40));
         return true;
       })
       .Tap(scan::kEsc);
@@ -41,7 +41,7 @@ TEST_F(ProgramTest, EscInTheMenuSaysFarewellRestoresTheLocksAndEndsWithZero) {
   EXPECT_EQ(end.exitCode, 0);
   EXPECT_TRUE(end.errorLine.empty());
   EXPECT_EQ(flagsInMenu, 0x01) << "the locks are off while the program runs";
-  EXPECT_EQ(keys.flags, 0xF1) << "the saved locks on again, Caps Lock stays on";
+  EXPECT_EQ(vm.keyboard.ReadFlags(), 0xF1) << "the saved locks on again, Caps Lock stays on";
   const std::string farewell(Cp437("Tschüssi dann, bis die Tage...").View());
   EXPECT_EQ(vm.Row(1), farewell + std::string(80 - farewell.size(), ' '));
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(vm.Row(row), std::string(80, ' ')) << row;
@@ -51,11 +51,11 @@ TEST_F(ProgramTest, EscInTheMenuSaysFarewellRestoresTheLocksAndEndsWithZero) {
 
 TEST_F(ProgramTest, AMissingHallOfFameEndsTheStartWithError2AndTheLocksOff) {
   std::filesystem::remove(vm.folder / "astrion.hit");
-  keys.flags = 0x30;
+  vm.keyboard.WriteFlags(0x30);
   const ProgramEnd end = RunToEnd();
   EXPECT_EQ(end.exitCode, 2);
   EXPECT_FALSE(end.errorLine.empty());
-  EXPECT_EQ(keys.flags, 0x00);
+  EXPECT_EQ(vm.keyboard.ReadFlags(), 0x00);
   EXPECT_TRUE(vm.speaker.changes.empty()) << "the title never started";
 }
 

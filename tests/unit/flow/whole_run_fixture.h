@@ -76,7 +76,7 @@ class WholeRunTest : public ::testing::Test {
   std::function<bool()> HallOfFameShown() const { return Showing(34, 1, "Hall of Fame"); }
   std::function<bool()> GameShown() const { return Showing(1, 1, "   Astrion Vuvav 3O V1.04"); }
 
-  testing::ScriptedKeyboard& EnterName(std::string_view name) {
+  testing::VirtualPlayer& EnterName(std::string_view name) {
     return keys.When(MenuShown())
         .Tap(scan::kF4)
         .When(Showing(1, 1, "Ihr Name?: "))
@@ -84,10 +84,9 @@ class WholeRunTest : public ::testing::Test {
   }
 
   testing::VirtualMachine vm;
-  testing::ScriptedKeyboard& keys = vm.keyboard;
+  testing::VirtualPlayer& keys = vm.keys;
   SnapshotClock clock{vm.clock, vm.screen};
-  Platform platform{vm.screen, vm.keyboard, vm.speaker, clock, vm.calendar,
-                    vm.random, vm.files,    vm.serial,  vm.end};
+  Platform platform = PlatformOf(vm.platform, clock);
 };
 
 }  // namespace astrion

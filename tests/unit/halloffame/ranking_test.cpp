@@ -59,8 +59,7 @@ class Ranking : public ::testing::Test {
 
   VirtualMachine vm;
   RecordingFileSystem files{vm.files};
-  Platform platform{vm.screen, vm.keyboard, vm.speaker, vm.clock, vm.calendar,
-                    vm.random, files,       vm.serial,  vm.end};
+  Platform platform = PlatformOf(vm.platform, files);
   astrion::Run run{platform};
 };
 

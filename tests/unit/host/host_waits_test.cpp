@@ -7,8 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/host/host_clock.h"
-#include "platform/host/host_keyboard.h"
+#include "platform/host/host.h"
 #include "platform/scan_codes.h"
 
 namespace astrion {
@@ -16,12 +15,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A front end on a clock of its own: a sleep runs the next thing that is to
+// A session on a clock of its own: a sleep runs the next thing that is to
 // happen, or lets the time go to the deadline.
-class FakeFrontEnd final : public FrontEnd {
+class FakeSession final : public HostSession {
  public:
-  explicit FakeFrontEnd(HostInput& input) : input_(input) {}
-
   Microseconds Now() override { return now; }
   void Present() override {
     log += 'P';
@@ -36,8 +33,8 @@ class FakeFrontEnd final : public FrontEnd {
   }
   void Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) override {
     log += 'S';
-    // As a real front end: something happened since `seen`, no sleep.
-    if (seen != input_.Events()) return;
+    // As a real session: something happened since `seen`, no sleep.
+    if (seen != Input().Events()) return;
     if (!happenings.empty()) {
       happenings.front()();
       happenings.pop_front();
@@ -54,17 +51,14 @@ class FakeFrontEnd final : public FrontEnd {
   std::function<void()> onPresent;
   std::function<void()> onCheckForEnd;
   std::string log;
-
- private:
-  HostInput& input_;
 };
 
 struct HostFixture : ::testing::Test {
-  HostInput input;
-  FakeFrontEnd front{input};
-  HostWaits waits{front, input};
-  HostKeyboard keyboard{waits};
-  HostClock clock{waits};
+  FakeSession front;
+  Host host{front};
+  HostInput& input = host.Input();
+  Keyboard& keyboard = host.GetKeyboard();
+  Clock& clock = host.GetClock();
 
   void Tap(ScanCode make) {
     input.Deliver([&](InputQueues& queues) { queues.KeyEvent(KeyAction::kTap, {make, false}, front.now); });

@@ -14,14 +14,13 @@
 #include "link/exchange.h"
 #include "link/serial_peer_link.h"
 #include "platform/scan_codes.h"
-#include "support/virtual_host.h"
+#include "support/virtual_platform.h"
 
 namespace astrion {
 namespace {
 
 using namespace std::chrono_literals;
 using Ms = std::chrono::milliseconds;
-using testing::HostMachine;
 using testing::VirtualCable;
 using testing::VirtualMachine;
 
@@ -84,7 +83,7 @@ class Loop {
       run.link.SelectedPort = 1;
       InstallInt(run, 1);
     }
-    m.front.onFrame = [this] {
+    m.session.onFrame = [this] {
       if (shown.empty() || Where(shown.back().cursor) != Where(run.cube.Cursor) ||
           shown.back().view != run.cube.ViewPlane) {
         shown.push_back({m.time.Now(), run.cube.Cursor, run.cube.ViewPlane});
@@ -100,11 +99,11 @@ class Loop {
     std::vector<Microseconds> arrivals;
     for (const NamedKey& k : keys) {
       if (kitty_) {
-        m.player.At(at, KeyAction::kPress, k.key, k.character);
-        m.player.At(at + hold, KeyAction::kRelease, k.key);
+        m.keys.At(at, KeyAction::kPress, k.key, k.character);
+        m.keys.At(at + hold, KeyAction::kRelease, k.key);
         arrivals.push_back(at + hold);
       } else {
-        m.player.At(at, KeyAction::kTap, k.key, k.character);
+        m.keys.At(at, KeyAction::kTap, k.key, k.character);
         arrivals.push_back(at);
       }
       at += gap;
@@ -136,7 +135,7 @@ class Loop {
     std::int16_t view;
   };
 
-  HostMachine m;
+  testing::VirtualMachine m;
   VirtualCable cable{m.time};
   const SerialPeerLink peer;
   Run run{m.platform, peer};
@@ -226,7 +225,7 @@ TEST_P(LoopKeysTest, AtAPlayersPaceEachKeyActsAtOnce) {
     const Microseconds lastLag = loop.shown.back().at - arrivals.back();
     EXPECT_LE(lastLag, firstLag + 30ms) << "the lag grew along the row";
     // No more than a frame for each key acted on.
-    EXPECT_LE(loop.m.front.frames, static_cast<int>(keys.size()) + 1);
+    EXPECT_LE(loop.m.session.frames, static_cast<int>(keys.size()) + 1);
   }
 }
 
@@ -259,13 +258,13 @@ TEST_P(LoopKeysTest, AHeldKeyStopsWhenLetGo) {
     Loop loop(GetParam(), twoPlayers, {4, 4, 4});
     const Microseconds pressed = 100ms;
     Microseconds last = pressed;
-    loop.m.player.At(pressed, Kitty() ? KeyAction::kPress : KeyAction::kTap, kSpace.key, ' ');
+    loop.m.keys.At(pressed, Kitty() ? KeyAction::kPress : KeyAction::kTap, kSpace.key, ' ');
     for (Microseconds at = pressed + 500ms; at < pressed + 1500ms; at += 33ms) {
-      loop.m.player.At(at, Kitty() ? KeyAction::kRepeat : KeyAction::kTap, kSpace.key, ' ');
+      loop.m.keys.At(at, Kitty() ? KeyAction::kRepeat : KeyAction::kTap, kSpace.key, ' ');
       last = at;
     }
     const Microseconds letGo = Kitty() ? pressed + 1500ms : last;
-    if (Kitty()) loop.m.player.At(letGo, KeyAction::kRelease, kSpace.key);
+    if (Kitty()) loop.m.keys.At(letGo, KeyAction::kRelease, kSpace.key);
     loop.RunUntilEsc(letGo + 1s);
     int actsAfter = 0;
     for (const auto& s : loop.shown) actsAfter += s.at > letGo ? 1 : 0;

@@ -9,14 +9,13 @@
 #include "flow/program.h"
 #include "platform/cp437.h"
 #include "platform/scan_codes.h"
-#include "support/virtual_host.h"
+#include "support/virtual_platform.h"
 
 namespace astrion {
 namespace {
 
 using namespace std::chrono_literals;
 using Ms = std::chrono::milliseconds;
-using testing::HostMachine;
 
 // The first title with its sounds lasts about 6.2 s; the menu is up by 7 s.
 // A screen typed out the first time, with its clicks, is done 20 s later.
@@ -32,7 +31,7 @@ class ProgramKeysTest : public ::testing::TestWithParam<bool> {
  protected:
   ProgramKeysTest() {
     std::ofstream(m.folder / "astrion.hit");  // an empty table passes the check
-    m.front.onFrame = [this] {
+    m.session.onFrame = [this] {
       std::string text;
       for (int row = 1; row <= VideoMemory::kRows; ++row) text += Row(row);
       frames.push_back({m.time.Now(), text});
@@ -49,10 +48,10 @@ class ProgramKeysTest : public ::testing::TestWithParam<bool> {
   void Stroke(Microseconds at, ScanCode make, std::uint8_t character = 0, Ms hold = 40ms) {
     const KeyboardKey key{make, false};
     if (Kitty()) {
-      m.player.At(at, KeyAction::kPress, key, character);
-      m.player.At(at + hold, KeyAction::kRelease, key);
+      m.keys.At(at, KeyAction::kPress, key, character);
+      m.keys.At(at + hold, KeyAction::kRelease, key);
     } else {
-      m.player.At(at, KeyAction::kTap, key, character);
+      m.keys.At(at, KeyAction::kTap, key, character);
     }
   }
   int Run() { return RunProgram(m.platform).exitCode; }
@@ -64,7 +63,7 @@ class ProgramKeysTest : public ::testing::TestWithParam<bool> {
     return std::nullopt;
   }
 
-  HostMachine m;
+  testing::VirtualMachine m;
   std::vector<Frame> frames;
 };
 

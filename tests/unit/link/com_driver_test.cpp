@@ -184,7 +184,7 @@ TEST_F(LinkTest, TimedReadGivesUpAfterItsBoundAndLeavesTheByte) {
 
 TEST_F(LinkTest, ReadWaitsAsLongAsItTakes) {
   Open();
-  vm.clock.Time().Schedule(vm.clock.Now() + 5s, [this] { ComInterrupt(run, 1, 'z'); });
+  vm.time.Schedule(vm.clock.Now() + 5s, [this] { ComInterrupt(run, 1, 'z'); });
   EXPECT_EQ(ReadCOM(run, 1), 'z');
   EXPECT_GE(vm.clock.Now(), Microseconds(5s));
 }

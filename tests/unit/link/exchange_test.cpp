@@ -82,10 +82,10 @@ TEST_F(LinkTest, ARetriedLineSendsOnlyWhatTheLineDidNotTake) {
 
 TEST_F(LinkTest, TheWaitForALineEndsWhenEscIsReleased) {
   Open();
-  vm.keyboard.Tap(scan::kJ).Tap(scan::kEsc);
+  vm.keys.Tap(scan::kJ).Tap(scan::kEsc);
   ShortString line;
   EXPECT_FALSE(ExchangeLine(run, ShortString(), line, true, false));
-  EXPECT_TRUE(vm.keyboard.Finished());
+  EXPECT_TRUE(vm.keys.Finished());
   PeerSends("late\n");
   EXPECT_TRUE(ExchangeLine(run, ShortString(), line, true, false));
   EXPECT_EQ(Text(line), "late");
@@ -93,12 +93,12 @@ TEST_F(LinkTest, TheWaitForALineEndsWhenEscIsReleased) {
 
 TEST_F(LinkTest, OtherKeysDoNotEndTheWaitForALine) {
   Open();
-  vm.keyboard.Tap(scan::kJ).Tap(scan::kDigit1).Tap(scan::kCtrl);
-  vm.clock.Time().Schedule(vm.clock.Now() + 2s, [this] { Arrive(1, "role\n"); });
+  vm.keys.Tap(scan::kJ).Tap(scan::kDigit1).Tap(scan::kCtrl);
+  vm.time.Schedule(vm.clock.Now() + 2s, [this] { Arrive(1, "role\n"); });
   ShortString line;
   EXPECT_TRUE(ExchangeLine(run, ShortString(), line, true, false));
   EXPECT_EQ(Text(line), "role");
-  EXPECT_TRUE(vm.keyboard.Finished());
+  EXPECT_TRUE(vm.keys.Finished());
 }
 
 struct MessageCase {

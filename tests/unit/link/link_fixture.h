@@ -67,7 +67,7 @@ class LinkTest : public ::testing::Test {
   std::uint8_t Error() const { return run.link.driver.ComError; }
 
   testing::VirtualMachine vm;
-  testing::VirtualCable cable{vm.clock.Time()};
+  testing::VirtualCable cable{vm.time};
   astrion::Run run{vm.platform};
 };
 

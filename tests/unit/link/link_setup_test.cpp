@@ -29,7 +29,7 @@ class LinkSetUpTest : public LinkTest {
   ~LinkSetUpTest() override { ComExitHandler(run); }  // before `second` goes
   // The screen's rows 1 and 2 when the script reaches this point.
   void Snapshot(std::vector<std::string>& rows) {
-    vm.keyboard.When([this, &rows] {
+    vm.keys.When([this, &rows] {
       rows = {vm.Row(1), vm.Row(2)};
       return true;
     });
@@ -63,15 +63,15 @@ TEST_F(LinkSetUpTest, ThePortQuestionTakesTheKeysOfDetectedPortsOrEsc) {
     std::vector<std::string> question;
     std::vector<std::string> searching;
     // ESC is ignored by the server question.
-    vm.keyboard.Tap(scan::kEsc).Tap(scan::kSpace).Tap(c.role);
+    vm.keys.Tap(scan::kEsc).Tap(scan::kSpace).Tap(c.role);
     Snapshot(question);
-    for (const ScanCode key : c.keys) vm.keyboard.Tap(key);
+    for (const ScanCode key : c.keys) vm.keys.Tap(key);
     if (c.port != 0) {
       Snapshot(searching);
-      vm.keyboard.Tap(scan::kEsc);
+      vm.keys.Tap(scan::kEsc);
     }
     EXPECT_FALSE(LinkSetUp(run));
-    EXPECT_TRUE(vm.keyboard.Finished());
+    EXPECT_TRUE(vm.keys.Finished());
 
     const bool server = c.role == scan::kJ;
     EXPECT_EQ(Text(run.link.OwnRole), server ? "server" : "client");
@@ -106,9 +106,9 @@ TEST_F(LinkSetUpTest, TheServerSendsFirstAndShowsAMatchingReply) {
   for (const RoleCase& c : cases) {
     SCOPED_TRACE(c.what);
     cable.A().sent.clear();
-    vm.keyboard.Tap(scan::kJ).Tap(scan::kDigit1);
+    vm.keys.Tap(scan::kJ).Tap(scan::kDigit1);
     const Microseconds start = vm.clock.Now();
-    vm.clock.Time().Schedule(start + 5s, [this, &c] { Arrive(1, c.reply); });
+    vm.time.Schedule(start + 5s, [this, &c] { Arrive(1, c.reply); });
     EXPECT_TRUE(LinkSetUp(run));
     const Microseconds taken = vm.clock.Now() - start;
     EXPECT_EQ(Sent(), "server\n");
@@ -130,8 +130,8 @@ TEST_F(LinkSetUpTest, TheServerSendsFirstAndShowsAMatchingReply) {
 }
 
 TEST_F(LinkSetUpTest, TheClientListensFirstThenAnswers) {
-  vm.keyboard.Tap(scan::kN).Tap(scan::kDigit2);
-  vm.clock.Time().Schedule(vm.clock.Now() + 3s, [this] { Arrive(2, "server\n"); });
+  vm.keys.Tap(scan::kN).Tap(scan::kDigit2);
+  vm.time.Schedule(vm.clock.Now() + 3s, [this] { Arrive(2, "server\n"); });
   EXPECT_TRUE(LinkSetUp(run));
   EXPECT_EQ(std::string(second.sent.begin(), second.sent.end()), "client\n");
   EXPECT_EQ(vm.Row(2), Padded("server"));
@@ -151,7 +151,7 @@ TEST_F(LinkTest, ThePeersNameKeepsAtMostTenCharacters) {
 TEST_F(LinkTest, EscDuringTheNameExchangeClosesThePort) {
   Open();
   run.flow.PeerName = ShortString("Old");
-  vm.keyboard.Tap(scan::kEsc);
+  vm.keys.Tap(scan::kEsc);
   EXPECT_FALSE(ExchangeNames(run));
   EXPECT_FALSE(run.link.driver.ports[1].PortInstalled);
   EXPECT_EQ(Text(run.flow.PeerName), "Old");
@@ -165,9 +165,9 @@ TEST_F(LinkTest, EscEndsTheSetUpAgainstAPeerThatNeverPauses) {
     Open();
     const Microseconds start = vm.clock.Now();
     for (int n = 1; n * gapMs < 3000; ++n) {
-      vm.clock.Time().Schedule(start + std::chrono::milliseconds(n * gapMs), [this] { PeerSends("x"); });
+      vm.time.Schedule(start + std::chrono::milliseconds(n * gapMs), [this] { PeerSends("x"); });
     }
-    vm.keyboard.Idle(20).Tap(scan::kEsc);
+    vm.keys.Idle(20).Tap(scan::kEsc);
     EXPECT_FALSE(ExchangeNames(run));
     EXPECT_LT(vm.clock.Now() - start, 150ms);
     EXPECT_FALSE(run.link.driver.ports[1].PortInstalled);
@@ -243,7 +243,7 @@ TEST_F(LinkTest, EscDuringTheLayoutTransferClosesThePort) {
   Open();
   run.link.OwnRole = ShortString("client");
   PeerSends(std::string(100, '\0') + "\n");
-  vm.keyboard.Idle(500).Tap(scan::kEsc);
+  vm.keys.Idle(500).Tap(scan::kEsc);
   EXPECT_FALSE(TransferLayout(run));
   EXPECT_FALSE(run.link.driver.ports[1].PortInstalled);
   EXPECT_EQ(Sent(), "OK\n");

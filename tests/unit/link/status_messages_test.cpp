@@ -108,7 +108,7 @@ TEST_F(LinkTest, AFieldThatAPassCutsOffIsCompletedByTheNextPass) {
   Open();
   PeerSends(Field('R', "2") + "#Z*1");
   // The rest follows within the read bound, but after the first pass ended.
-  vm.clock.Time().Schedule(vm.clock.Now() + Microseconds(35'000), [this] { PeerSends("3" + kEnd); });
+  vm.time.Schedule(vm.clock.Now() + Microseconds(35'000), [this] { PeerSends("3" + kEnd); });
   PollLink(run);
   EXPECT_EQ(run.counters.PeerShipsFound, 2);
   EXPECT_EQ(Text(run.link.PendingInput), "#Z*1");
@@ -138,7 +138,7 @@ class EndlessPeerTest : public LinkTest {
   // Field n carries the moves n, one every 30 ms from now on.
   void Trickle() {
     for (int n = 1; n <= kTrickleFields; ++n) {
-      vm.clock.Time().Schedule(vm.clock.Now() + Microseconds(30'000) * n,
+      vm.time.Schedule(vm.clock.Now() + Microseconds(30'000) * n,
                                [this, n] { PeerSends(Field('Z', std::to_string(n))); });
     }
   }
@@ -146,7 +146,7 @@ class EndlessPeerTest : public LinkTest {
   void Flood(Microseconds end) {
     if (vm.clock.Now() >= end) return;
     for (int i = 0; i < 100; ++i) Arrive(1, Field('Z', "7"));
-    vm.clock.Time().Schedule(vm.clock.Now() + Microseconds(500), [this, end] { Flood(end); });
+    vm.time.Schedule(vm.clock.Now() + Microseconds(500), [this, end] { Flood(end); });
   }
 };
 

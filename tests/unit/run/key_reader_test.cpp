@@ -2,12 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 #include "support/virtual_platform.h"
 
 namespace astrion {
 namespace {
+
+// The PC's keyboard port as the bytes it shows, one per read, whatever a host
+// would make of them; and the flags byte with the calls that light it.
+class RawPort final : public Keyboard {
+ public:
+  std::uint8_t ReadDataPort() override {
+    if (!bytes.empty()) {
+      shown = bytes.front();
+      bytes.pop_front();
+    }
+    return shown;
+  }
+  bool KeystrokeWaiting() override { return false; }
+  Keystroke TakeKeystroke() override { return {}; }
+  std::uint8_t ReadFlags() override { return flags; }
+  void WriteFlags(std::uint8_t value) override { flags = value; }
+  void RefreshLights() override { ++lightRefreshes; }
+
+  std::deque<std::uint8_t> bytes;
+  std::uint8_t shown = 0;
+  std::uint8_t flags = 0;
+  int lightRefreshes = 0;
+};
+
+// A virtual machine whose keyboard is the raw port.
+struct RawPortMachine {
+  testing::VirtualMachine vm;
+  RawPort port;
+  Platform platform = PlatformOf(vm.platform, port);
+  astrion::Run run{platform};
+};
 
 struct PortCase {
   const char* name;
@@ -22,10 +54,10 @@ class ReadKeyReleaseTest : public ::testing::TestWithParam<PortCase> {};
 
 TEST_P(ReadKeyReleaseTest, ReportsKeysAsThePortShowsThem) {
   const PortCase& c = GetParam();
-  testing::VirtualMachine vm;
-  astrion::Run run{vm.platform};
+  RawPortMachine m;
+  astrion::Run& run = m.run;
   run.flow.LastPortCode = c.lastPortCode;
-  vm.keyboard.PortBytes(c.portBytes);
+  m.port.bytes.assign(c.portBytes.begin(), c.portBytes.end());
   std::vector<ScanCode> reported;
   for (std::size_t poll = 0; poll <= c.portBytes.size(); ++poll) {
     run.flow.KeyCode = 99;  // every poll overwrites it, with 0 when nothing is seen
@@ -64,26 +96,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadKeyReleaseBuffer, EmptiesTheKeystrokeBufferAtEveryPoll) {
   testing::VirtualMachine vm;
   astrion::Run run{vm.platform};
-  vm.keyboard.Type("ab");
+  vm.keys.Type("ab");
   ReadKeyRelease(run, run.flow.KeyCode);
   EXPECT_FALSE(vm.keyboard.KeystrokeWaiting());
 }
 
 TEST(LockBits, AreSwitchedOffAtStartAndTheSavedOnesOnAgainAtTheEnd) {
-  testing::VirtualMachine vm;
-  astrion::Run run{vm.platform};
-  vm.keyboard.flags = 0xA5;  // Insert and Num Lock on; right Shift and Ctrl held
+  RawPortMachine m;
+  astrion::Run& run = m.run;
+  m.port.flags = 0xA5;  // Insert and Num Lock on; right Shift and Ctrl held
 
   SaveLockBits(run);
   ClearLockBits(run, kLockBits);
   EXPECT_EQ(run.flow.LockBitsAtStart, 0xA0);
-  EXPECT_EQ(vm.keyboard.flags, 0x05) << "Shift, Ctrl and Alt bits stay";
-  EXPECT_EQ(vm.keyboard.lightRefreshes_, 1);
+  EXPECT_EQ(m.port.flags, 0x05) << "Shift, Ctrl and Alt bits stay";
+  EXPECT_EQ(m.port.lightRefreshes, 1);
 
-  vm.keyboard.flags |= 0x40;  // Caps Lock switched on during the run stays on
+  m.port.flags |= 0x40;  // Caps Lock switched on during the run stays on
   SetLockBits(run, run.flow.LockBitsAtStart);
-  EXPECT_EQ(vm.keyboard.flags, 0xE5);
-  EXPECT_EQ(vm.keyboard.lightRefreshes_, 2);
+  EXPECT_EQ(m.port.flags, 0xE5);
+  EXPECT_EQ(m.port.lightRefreshes, 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The terminal front end on a fake terminal, as the front end's tests use it:
-// the test fills the screen, then Start() builds the front end and starts it.
+// The terminal front end (its session with the host around it) on a fake
+// terminal, as the front end's tests use it: the test fills the screen, then
+// Start() builds the session and the host and starts the session.
 #pragma once
 
 #include <optional>
@@ -8,7 +9,8 @@
 
 #include "fake_terminal.h"
 #include "platform/end_chain.h"
-#include "platform/terminal/terminal_front_end.h"
+#include "platform/host/host.h"
+#include "platform/terminal/terminal_session.h"
 #include "platform/video_memory.h"
 
 namespace astrion::testing {
@@ -22,23 +24,28 @@ class FrontEndOnFakeTerminal {
                                   bool readNow = true)
       : terminal(std::move(answer), columns, rows, grantsResize, readNow) {}
 
-  TerminalFrontEnd& Start() {
-    frontEnd_.emplace(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd_->Start();
-    return *frontEnd_;
+  TerminalSession& Start() {
+    session_.emplace(screen, end, terminal.Slave(), terminal.Slave());
+    host_.emplace(*session_);
+    session_->Start();
+    return *session_;
   }
-  // The front end gone: its destructor hands the terminal back.
-  void Stop() { frontEnd_.reset(); }
-  TerminalFrontEnd& FrontEnd() { return *frontEnd_; }
-  Keyboard& Keys() { return frontEnd_->GetKeyboard(); }
-  Clock& Time() { return frontEnd_->GetClock(); }
+  // The front end gone: the session's destructor hands the terminal back.
+  void Stop() {
+    host_.reset();
+    session_.reset();
+  }
+  Keyboard& Keys() { return host_->GetKeyboard(); }
+  Clock& Time() { return host_->GetClock(); }
 
   FakeTerminal terminal;
   VideoMemory screen;
   EndChain end;
 
  private:
-  std::optional<TerminalFrontEnd> frontEnd_;  // last: gone before what it uses
+  // Last: gone before what they use, the host before its session.
+  std::optional<TerminalSession> session_;
+  std::optional<Host> host_;
 };
 
 }  // namespace astrion::testing

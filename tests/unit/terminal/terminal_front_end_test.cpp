@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_front_end.h"
+#include "platform/terminal/terminal_session.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -66,23 +66,23 @@ Steady::duration QuickestStart(FakeTerminal::Kind kind) {
   return best;
 }
 
-TEST(TerminalFrontEndTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) {
+TEST(TerminalSessionTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) {
   FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
   FakeTerminal& terminal = f.terminal;
   f.screen.WriteText(std::string_view("\x01 Astrion"));
   ASSERT_TRUE(Canonical(terminal.Slave()));
-  TerminalFrontEnd& frontEnd = f.Start();
+  TerminalSession& session = f.Start();
   EXPECT_FALSE(Canonical(terminal.Slave()));
   ASSERT_TRUE(terminal.WaitForOutput("\xE2\x98\xBA Astrion"));
 
   // Two bytes a key: the cursor block's prefixes carry nothing here.
   terminal.Type("\x1b[A\r");
-  EXPECT_EQ(ReadPortBytes(frontEnd.GetKeyboard(), 4), (std::vector<std::uint8_t>{72, 0xC8, 29, 157}));
-  EXPECT_TRUE(frontEnd.GetKeyboard().KeystrokeWaiting());
-  EXPECT_EQ(frontEnd.GetKeyboard().TakeKeystroke().character, kEnterCharacter);
+  EXPECT_EQ(ReadPortBytes(f.Keys(), 4), (std::vector<std::uint8_t>{72, 0xC8, 29, 157}));
+  EXPECT_TRUE(f.Keys().KeystrokeWaiting());
+  EXPECT_EQ(f.Keys().TakeKeystroke().character, kEnterCharacter);
 
-  frontEnd.Restore();
-  frontEnd.Restore();
+  session.Restore();
+  session.Restore();
   EXPECT_TRUE(Canonical(terminal.Slave()));
   ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
   const std::string output = terminal.Output();
@@ -92,7 +92,7 @@ TEST(TerminalFrontEndTest, LegacyTerminalGetsTapsAndTheFirstFrameAndIsRestored) 
   EXPECT_NE(output.find("\x1b[0m\x1b[1;10H\r\n\x1b[?25h"), std::string::npos);
 }
 
-TEST(TerminalFrontEndTest, SilentTerminalIsLegacyAfter200MsOneThatAnswersIsNotWaitedFor) {
+TEST(TerminalSessionTest, SilentTerminalIsLegacyAfter200MsOneThatAnswersIsNotWaitedFor) {
   FrontEndOnFakeTerminal f(FakeTerminal::Kind::kSilent);
   const auto started = Steady::now();
   f.Start();
@@ -105,14 +105,14 @@ TEST(TerminalFrontEndTest, SilentTerminalIsLegacyAfter200MsOneThatAnswersIsNotWa
   EXPECT_LT(QuickestStart(FakeTerminal::Kind::kTmux), 150ms);
 }
 
-TEST(TerminalFrontEndTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
+TEST(TerminalSessionTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
   FrontEndOnFakeTerminal f(FakeTerminal::Kind::kKitty);
   FakeTerminal& terminal = f.terminal;
   {
-    TerminalFrontEnd& frontEnd = f.Start();
+    f.Start();
     // With the text a key types: a shifted symbol's character depends on the layout.
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[>27u"));
-    Keyboard& keyboard = frontEnd.GetKeyboard();
+    Keyboard& keyboard = f.Keys();
     terminal.Type("\x1b[57442;5u");  // left Ctrl pressed
     EXPECT_EQ(ReadPortBytes(keyboard, 1), (std::vector<std::uint8_t>{29}));
     // Held: nothing more arrives until the release.
@@ -131,14 +131,14 @@ TEST(TerminalFrontEndTest, KittyTerminalReportsHeldKeysAndModifiersAlone) {
   EXPECT_TRUE(terminal.WaitForOutput("\x1b[<u"));
 }
 
-TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
+TEST(TerminalSessionTest, PollsPresentChangesAndWaitsDoNotSpin) {
   FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
   FakeTerminal& terminal = f.terminal;
   VideoMemory& screen = f.screen;
-  TerminalFrontEnd& frontEnd = f.Start();
+  f.Start();
   screen.MoveCursor(40, 12);
   screen.WriteText(std::string_view("Z\x81ge"));
-  frontEnd.GetKeyboard().ReadDataPort();
+  f.Keys().ReadDataPort();
   EXPECT_TRUE(terminal.WaitForOutput("Z\xC3\xBCge"));
 
   // A poll that finds nothing new sleeps until the next key.
@@ -148,14 +148,14 @@ TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
   });
   const auto before = Steady::now();
   std::uint8_t byte = 0;
-  for (int polls = 0; byte == 0 && polls < 10; ++polls) byte = frontEnd.GetKeyboard().ReadDataPort();
+  for (int polls = 0; byte == 0 && polls < 10; ++polls) byte = f.Keys().ReadDataPort();
   typist.join();
   EXPECT_EQ(byte, 49);
   EXPECT_GE(Steady::now() - before, 45ms);
 
   // A pause keeps its length; keys typed during it are not carried past it.
-  Clock& clock = frontEnd.GetClock();
-  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 49 + 128);
+  Clock& clock = f.Time();
+  EXPECT_EQ(f.Keys().ReadDataPort(), 49 + 128);
   terminal.Type("j");
   std::this_thread::sleep_for(10ms);
   const auto pauseStart = clock.Now();
@@ -168,28 +168,28 @@ TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
   const auto paused = clock.Now() - pauseStart;
   EXPECT_GE(paused, 60ms);
   EXPECT_LT(paused, 500ms) << "the ESC does not hold the pause either";
-  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 36);
-  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 36 + 128);
+  EXPECT_EQ(f.Keys().ReadDataPort(), 36);
+  EXPECT_EQ(f.Keys().ReadDataPort(), 36 + 128);
   // A poll that finds nothing new presents the changed screen before it sleeps.
   screen.WriteText(std::string_view("!"));
   std::thread reader([&terminal] {
     if (terminal.WaitForOutput("!")) terminal.Type("q");
   });
-  EXPECT_EQ(frontEnd.GetKeyboard().ReadDataPort(), 16);
+  EXPECT_EQ(f.Keys().ReadDataPort(), 16);
   reader.join();
 }
 
 // While the notice shows the game is held, as while stopped: a pause does
 // not run out behind it, and its clock stands still until the terminal is
 // large again.
-TEST(TerminalFrontEndTest, ResizeShowsTheNoticeHoldsTheGameAndRepaintsWhenLargeAgain) {
+TEST(TerminalSessionTest, ResizeShowsTheNoticeHoldsTheGameAndRepaintsWhenLargeAgain) {
   FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
   FakeTerminal& terminal = f.terminal;
   f.screen.MoveCursor(1, 25);
   f.screen.WriteText(std::string_view("Fu\xE1zeile"));
-  TerminalFrontEnd& frontEnd = f.Start();
+  f.Start();
   ASSERT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
-  Clock& clock = frontEnd.GetClock();
+  Clock& clock = f.Time();
 
   // The pseudo-terminal has no process group of ours to signal: raised by hand.
   terminal.Resize(80, 24);
@@ -216,7 +216,7 @@ TEST(TerminalFrontEndTest, ResizeShowsTheNoticeHoldsTheGameAndRepaintsWhenLargeA
   EXPECT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
 }
 
-TEST(TerminalFrontEndTest, WaitForReturnsOnWakeOrAtItsTimeout) {
+TEST(TerminalSessionTest, WaitForReturnsOnWakeOrAtItsTimeout) {
   FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
   f.Start();
   Clock& clock = f.Time();
@@ -239,7 +239,7 @@ TEST(TerminalFrontEndTest, WaitForReturnsOnWakeOrAtItsTimeout) {
   EXPECT_LT(waited, 500ms);
 }
 
-TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndThePortBytesUpToThem) {
+TEST(TerminalSessionTest, LineInputTakesTypedCharactersAndThePortBytesUpToThem) {
   FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
   FakeTerminal& terminal = f.terminal;
   f.Start();
@@ -258,7 +258,7 @@ TEST(TerminalFrontEndTest, LineInputTakesTypedCharactersAndThePortBytesUpToThem)
   EXPECT_EQ(ReadPortBytes(keyboard, 2), (std::vector<std::uint8_t>{63, 63 + 128}));
 }
 
-TEST(TerminalFrontEndTest, TerminationSignalEndsTheProgramFromTheNextPoll) {
+TEST(TerminalSessionTest, TerminationSignalEndsTheProgramFromTheNextPoll) {
   const struct {
     int signal;
   } cases[] = {{SIGINT}, {SIGTERM}, {SIGHUP}, {SIGQUIT}};
@@ -266,23 +266,23 @@ TEST(TerminalFrontEndTest, TerminationSignalEndsTheProgramFromTheNextPoll) {
     FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
     int endProcedures = 0;
     f.end.AddEndProcedure([&endProcedures] { ++endProcedures; });
-    TerminalFrontEnd& frontEnd = f.Start();
+    TerminalSession& session = f.Start();
     ::raise(c.signal);
     int exitCode = -1;
     try {
       // Waiting for a key that never comes: the signal ends the wait.
-      frontEnd.GetKeyboard().TakeKeystroke();
+      f.Keys().TakeKeystroke();
     } catch (const ProgramEnd& programEnd) {
       exitCode = programEnd.exitCode;
     }
     EXPECT_EQ(exitCode, 128 + c.signal);
     EXPECT_EQ(endProcedures, 1);
-    frontEnd.Restore();
+    session.Restore();
     EXPECT_TRUE(Canonical(f.terminal.Slave()));
   }
 }
 
-TEST(TerminalFrontEndTest, HangUpEndsTheProgramLikeSighup) {
+TEST(TerminalSessionTest, HangUpEndsTheProgramLikeSighup) {
   FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
   f.Start();
   f.terminal.HangUp();
@@ -298,7 +298,7 @@ TEST(TerminalFrontEndTest, HangUpEndsTheProgramLikeSighup) {
 // A crash gives the terminal back from the signal handler, then the process
 // dies of the signal all the same: kitty's flags popped, a palette that was
 // set given back.
-TEST(TerminalFrontEndTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
+TEST(TerminalSessionTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
   std::string paletteAnswer;
   for (int entry = 0; entry < 16; ++entry) paletteAnswer += "\x1b]4;" + std::to_string(entry) + ";rgb:cd/cd/00\a";
   const struct {

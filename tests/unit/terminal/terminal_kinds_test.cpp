@@ -22,7 +22,7 @@
 #include "fake_terminal.h"
 #include "front_end_fixture.h"
 #include "vterm_screen.h"
-#include "platform/terminal/terminal_front_end.h"
+#include "platform/terminal/terminal_session.h"
 
 namespace astrion {
 namespace {
@@ -146,7 +146,7 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkPaletteAndIntensityResets) {
     screen.SetTextColour(14 + 128);
     screen.WriteText(std::string_view("Suche"));
     screen.MoveCursor(1, 2);
-    TerminalFrontEnd& frontEnd = f.Start();
+    TerminalSession& session = f.Start();
     // The first frame; the presenter may have started in the hidden phase.
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[?2026l"));
     const std::string first = terminal.Output();
@@ -162,7 +162,7 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkPaletteAndIntensityResets) {
     // Twice the blink phase later: the presenter has hidden and shown the
     // blinking cells (and only those); an SGR 5 terminal got nothing more.
     terminal.Forget();
-    frontEnd.GetClock().Pause(480);
+    f.Time().Pause(480);
     if (kind.presenterBlinks) {
       EXPECT_TRUE(terminal.WaitForOutput("     "));
     }
@@ -177,7 +177,7 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkPaletteAndIntensityResets) {
     }
     // The screen left behind shows the blinking text, whatever the phase,
     // and the palette is the terminal's again.
-    frontEnd.Restore();
+    session.Restore();
     ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
     EXPECT_EQ(terminal.Output().find(kPaletteBack) != std::string::npos, kind.paletteSet) << terminal.Output();
     testing::VtermScreen shown;
@@ -194,12 +194,12 @@ TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
   FakeTerminal& terminal = f.terminal;
   f.screen.MoveCursor(1, 25);
   f.screen.WriteText(std::string_view("Fu\xE1zeile"));
-  TerminalFrontEnd& frontEnd = f.Start();
+  TerminalSession& session = f.Start();
   ASSERT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
   std::string output = terminal.Output();
   EXPECT_NE(output.find("\x1b[8;25;80t"), std::string::npos) << output;
   EXPECT_EQ(output.find("80 \xC3\x97 25"), std::string::npos) << "no notice: " << output;
-  frontEnd.Restore();
+  session.Restore();
   ASSERT_TRUE(terminal.WaitForOutput("\x1b[8;24;80t"));
   output = terminal.Output();
   EXPECT_LT(output.find("\r\n\x1b[?25h"), output.rfind("\x1b[8;24;80t"));
@@ -207,12 +207,12 @@ TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
   // The player's own resize during the game stands at the end.
   FrontEndOnFakeTerminal resized(kAttributesOnly, 80, 24, true);
   resized.screen.WriteText(std::string_view("Sektor"));
-  TerminalFrontEnd& resizedFrontEnd = resized.Start();
+  TerminalSession& resizedSession = resized.Start();
   ASSERT_TRUE(resized.terminal.WaitForOutput("Sektor"));
   resized.terminal.Resize(104, 32);
   ::raise(SIGWINCH);
-  resizedFrontEnd.GetClock().Pause(20);
-  resizedFrontEnd.Restore();
+  resized.Time().Pause(20);
+  resizedSession.Restore();
   ASSERT_TRUE(resized.terminal.WaitForOutput("\r\n\x1b[?25h"));
   EXPECT_EQ(resized.terminal.Output().find("\x1b[8;24;80t"), std::string::npos) << resized.terminal.Output();
 
@@ -242,7 +242,7 @@ TEST(TerminalKindsTest, LegacyTerminalsNameTheStandInsInTheTitle) {
     environment.Set("TERM", c.term);
     FrontEndOnFakeTerminal f(c.answer);
     FakeTerminal& terminal = f.terminal;
-    TerminalFrontEnd& frontEnd = f.Start();
+    TerminalSession& session = f.Start();
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[?2026l"));
     const std::string output = terminal.Output();
     const std::size_t push = output.find("\x1b[22;0t");
@@ -253,7 +253,7 @@ TEST(TerminalKindsTest, LegacyTerminalsNameTheStandInsInTheTitle) {
     } else {
       EXPECT_EQ(output.find("\x1b]2;"), std::string::npos);
     }
-    frontEnd.Restore();
+    session.Restore();
     ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
     EXPECT_EQ(terminal.Output().find("\x1b[23;0t") != std::string::npos, c.titled);
   }
@@ -319,17 +319,17 @@ TEST(TerminalKindsTest, CtrlCAndCtrlBackslashEndTheProgramInKitty) {
   for (const auto& c : cases) {
     FrontEndOnFakeTerminal f(kKittyAnswer);
     FakeTerminal& terminal = f.terminal;
-    TerminalFrontEnd& frontEnd = f.Start();
+    TerminalSession& session = f.Start();
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[>27u"));
     terminal.Type(c.key);
     int exitCode = -1;
     try {
-      frontEnd.GetKeyboard().TakeKeystroke();
+      f.Keys().TakeKeystroke();
     } catch (const ProgramEnd& programEnd) {
       exitCode = programEnd.exitCode;
     }
     EXPECT_EQ(exitCode, c.exitCode) << c.key + 1;
-    frontEnd.Restore(true);
+    session.Restore(Renderer::End::kBelowLastRow);
     EXPECT_TRUE(terminal.WaitForOutput("\x1b[<u"));
   }
 }
@@ -387,14 +387,14 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
       // discards every stop signal sent to it.
       ::setpgid(0, 0);
       f.screen.WriteText(std::string_view("Sektor 3"));
-      TerminalFrontEnd& frontEnd = f.Start();
+      TerminalSession& session = f.Start();
       // Until q goes up; Enter (the port's Ctrl, 29) must not have acted.
       bool enter = false;
       for (std::uint8_t byte = 0; byte != (0x10 | 0x80);) {
-        byte = frontEnd.GetKeyboard().ReadDataPort();
+        byte = f.Keys().ReadDataPort();
         enter = enter || (byte & 0x7F) == 29;
       }
-      frontEnd.Restore();
+      session.Restore();
       ::_exit(enter ? 2 : 0);
     }
     terminal.StartReading();

@@ -11,9 +11,9 @@ namespace astrion {
 namespace {
 
 // One of two machines on a null-modem cable, on shared virtual time.
-struct Machine {
-  explicit Machine(testing::VirtualTime& time) : vm(&time) {
-    vm.keyboard.SetPatience(std::chrono::minutes(5));
+struct CabledMachine {
+  explicit CabledMachine(testing::VirtualTime& time) : vm(&time) {
+    vm.keys.SetPatience(std::chrono::minutes(5));
   }
 
   bool Shows(int column, int row, std::string_view cp437) const {
@@ -25,7 +25,7 @@ struct Machine {
 
   // Menu, name, F2, the role and COM1.
   void SetUpScript(std::string_view name, ScanCode role) {
-    testing::ScriptedKeyboard& keys = vm.keyboard;
+    testing::VirtualPlayer& keys = vm.keys;
     keys.When(Showing(27, 21, "<F5> Hall of Fame")).Tap(scan::kF4);
     keys.When(Showing(1, 1, "Ihr Name?: ")).Type(std::string(name) + "\r");
     keys.When(Showing(27, 21, "<F5> Hall of Fame")).Tap(scan::kF2);
@@ -43,14 +43,13 @@ struct Machine {
       } catch (const std::exception& error) {
         failure = error.what();
       }
-      vm.clock.Leave();
+      vm.Leave();
     });
   }
 
   testing::VirtualMachine vm;
   SnapshotClock clock{vm.clock, vm.screen};
-  Platform platform{vm.screen, vm.keyboard, vm.speaker, clock, vm.calendar,
-                    vm.random, vm.files,    vm.serial,  vm.end};
+  Platform platform = PlatformOf(vm.platform, clock);
   std::thread thread;
   std::optional<ProgramEnd> end;
   std::string failure;
@@ -65,8 +64,8 @@ std::string Dump(const VideoMemory& screen) {
 TEST(TwoPlayerGame, TheLoserSeesTheDefeatBannerAndRanksTheWinnersResult) {
   testing::VirtualTime time;
   testing::VirtualCable cable(time);
-  Machine server(time);
-  Machine client(time);
+  CabledMachine server(time);
+  CabledMachine client(time);
   server.vm.serial.Attach(1, &cable.A());
   client.vm.serial.Attach(1, &cable.B());
   server.vm.InstallFile("astrion.hit", "");
@@ -91,7 +90,7 @@ TEST(TwoPlayerGame, TheLoserSeesTheDefeatBannerAndRanksTheWinnersResult) {
   client.SetUpScript("Beta", scan::kN);
   server.SetUpScript("Alpha", scan::kJ);
   // The server has the first turn, and every find keeps it.
-  testing::ScriptedKeyboard& keys = server.vm.keyboard;
+  testing::VirtualPlayer& keys = server.vm.keys;
   keys.When(server.Showing(1, 1, "   Astrion Vuvav 3O V1.04")).Tap(scan::kCtrl);
   for (int x = 1; x < kCubeEdge; ++x) keys.Tap(scan::kRight, true).Tap(scan::kCtrl);
   keys.Tap(scan::kDown, true).Tap(scan::kCtrl);
@@ -100,7 +99,7 @@ TEST(TwoPlayerGame, TheLoserSeesTheDefeatBannerAndRanksTheWinnersResult) {
   keys.When(server.Showing(27, 21, "<F5> Hall of Fame")).Tap(scan::kEsc);
 
   VideoMemory clientHallOfFame;
-  client.vm.keyboard
+  client.vm.keys
       .When([&] {
         if (!client.Shows(34, 1, "Hall of Fame")) return false;
         clientHallOfFame = client.vm.screen;
@@ -108,7 +107,7 @@ TEST(TwoPlayerGame, TheLoserSeesTheDefeatBannerAndRanksTheWinnersResult) {
       })
       .Tap(scan::kEsc);
   // The loser's own name is still the one in the menu.
-  client.vm.keyboard.When(client.Showing(49, 20, "[Beta]")).Tap(scan::kEsc);
+  client.vm.keys.When(client.Showing(49, 20, "[Beta]")).Tap(scan::kEsc);
 
   server.Start();
   client.Start();

@@ -8,18 +8,18 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/host/front_end.h"
 #include "platform/host/host_input.h"
+#include "platform/host/host_session.h"
 #include "platform/video_memory.h"
 #include "platform/web/web_screen.h"
 
 namespace astrion {
 
-class WebFrontEnd final : public FrontEnd {
+class WebSession final : public HostSession {
  public:
   enum class KeyEvent { kPress, kRepeat, kRelease };
 
-  WebFrontEnd(const VideoMemory& screen, HostInput& input);
+  explicit WebSession(const VideoMemory& screen);
 
   // From the page: a key event by its KeyboardEvent.code, with the character
   // its KeyboardEvent.key types (0 for none).

@@ -16,9 +16,9 @@ using namespace std::chrono_literals;
 
 // One machine: its platform, with a clock that keeps the screen of every long
 // pause (the banners), and how its run ended.
-struct Machine {
-  explicit Machine(testing::VirtualTime& time) : vm(&time) {
-    vm.keyboard.SetPatience(std::chrono::minutes(2));
+struct LinkedMachine {
+  explicit LinkedMachine(testing::VirtualTime& time) : vm(&time) {
+    vm.keys.SetPatience(std::chrono::minutes(2));
     // A full table that any won game of this test enters.
     astrion::Run seed{vm.platform};
     for (HofEntry& entry : seed.hof.HallOfFame) {
@@ -34,7 +34,7 @@ struct Machine {
     return vm.Text(column, row, static_cast<int>(cp437.size())) == cp437;
   }
   // The script's next step waits for this text and keeps the screen it saw.
-  testing::ScriptedKeyboard& When(int column, int row, const ShortString& text,
+  testing::VirtualPlayer& When(int column, int row, const ShortString& text,
                                   VideoMemory* keep = nullptr) {
     return keys.When([this, column, row, text, keep] {
       if (!Shows(column, row, text.View())) return false;
@@ -49,10 +49,9 @@ struct Machine {
   }
 
   testing::VirtualMachine vm;
-  testing::ScriptedKeyboard& keys = vm.keyboard;
+  testing::VirtualPlayer& keys = vm.keys;
   SnapshotClock clock{vm.clock, vm.screen};
-  Platform platform{vm.screen, vm.keyboard, vm.speaker, clock, vm.calendar,
-                    vm.random, vm.files,    vm.serial,  vm.end};
+  Platform platform = PlatformOf(vm.platform, clock);
   ProgramEnd end{-1, {}};
   std::string failure;
 };
@@ -100,32 +99,32 @@ class TwoPlayerTest : public ::testing::Test {
     client.vm.serial.Attach(1, &cable.B());
   }
 
-  static void EnterNameAndStart(Machine& m, std::string_view name) {
+  static void EnterNameAndStart(LinkedMachine& m, std::string_view name) {
     m.When(27, 21, kMenu).Tap(scan::kF4);
     m.When(1, 1, kNamePrompt).Type(std::string(name) + "\r");
     m.When(27, 21, kMenu).Tap(scan::kF2);
   }
   // Answers the two questions; the port key waits until `portAt` on the
   // shared clock, so that the client listens before the server sends.
-  static void AnswerSetUp(Machine& m, ScanCode role, Microseconds portAt) {
+  static void AnswerSetUp(LinkedMachine& m, ScanCode role, Microseconds portAt) {
     m.When(1, 1, kServerQuestion).Tap(role);
     m.When(1, 2, kPortQuestion);
     m.keys.When([&m, portAt] { return m.vm.clock.Now() >= portAt; }).Tap(scan::kDigit1);
   }
-  static void LeaveToTheEnd(Machine& m, VideoMemory* hallOfFame = nullptr) {
+  static void LeaveToTheEnd(LinkedMachine& m, VideoMemory* hallOfFame = nullptr) {
     m.When(34, 1, kHallOfFame, hallOfFame).Tap(scan::kEsc);
     m.When(27, 21, kMenu).Tap(scan::kEsc);
   }
 
   void RunBoth() {
-    const auto play = [](Machine& m, testing::CableEnd& end) {
+    const auto play = [](LinkedMachine& m, testing::CableEnd& end) {
       try {
         m.end = RunProgram(m.platform);
       } catch (const std::exception& e) {
         m.failure = e.what();
       }
       end.StopReceiving();
-      m.vm.clock.Leave();
+      m.vm.Leave();
     };
     std::thread serverRun(play, std::ref(server), std::ref(cable.A()));
     std::thread clientRun(play, std::ref(client), std::ref(cable.B()));
@@ -140,8 +139,8 @@ class TwoPlayerTest : public ::testing::Test {
   }
 
   testing::VirtualTime time;
-  Machine server{time};
-  Machine client{time};
+  LinkedMachine server{time};
+  LinkedMachine client{time};
   testing::VirtualCable cable{time};
 };
 
@@ -167,7 +166,10 @@ TEST_F(TwoPlayerTest, AGameWonByTheServerAfterTurnsPassedBothWays) {
   server.keys.Tap(scan::kDown, true).Tap(scan::kDown, true).Tap(scan::kCtrl);
   // Not its turn now: a marker still goes out.
   server.When(1, 22, Cp437("Clara ist am Zug!")).Tap(scan::kRight, true).Tap(scan::kAlt);
-  server.When(1, 22, kYourTurn, &serverTurnAgain).Tap(scan::kUp, true).Tap(scan::kUp, true);
+  // The screen is kept a key later: the fields after the turn are still
+  // on their way when it passes.
+  server.When(1, 22, kYourTurn).Tap(scan::kUp, true);
+  server.When(1, 22, kYourTurn, &serverTurnAgain).Tap(scan::kUp, true);
   server.keys.Tap(scan::kCtrl);
   for (int x = 2; x <= 9; ++x) server.keys.Tap(scan::kRight, true).Tap(scan::kCtrl);
   server.keys.Tap(scan::kDown, true);
@@ -275,7 +277,7 @@ TEST_F(TwoPlayerTest, WhenBothMachinesServeEachKeepsItsOwnLayoutAndTheTurn) {
 
   RunBoth();
 
-  for (Machine* m : {&server, &client}) {
+  for (LinkedMachine* m : {&server, &client}) {
     ASSERT_EQ(m->clock.longPauses.size(), 2u) << "only the pauses after the layout";
     for (const VideoMemory& screen : m->clock.longPauses) {
       EXPECT_FALSE(AnyRowStarts(screen, "Verbindung steht!"));
@@ -314,7 +316,7 @@ class SilentLine final : public ByteTransport {
 
 TEST(LeavingTheSetUpTest, EscEndsTheWaitForAPeerAndThePortQuestionWithoutPorts) {
   testing::VirtualTime time;
-  Machine machine{time};
+  LinkedMachine machine{time};
   SilentLine line;
   constexpr ShortString kNoPorts = Cp437("Über welchen ComPort verläuft die Verbindung (1-0)? ");
   VideoMemory noPorts;

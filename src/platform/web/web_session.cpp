@@ -1,4 +1,4 @@
-#include "platform/web/web_front_end.h"
+#include "platform/web/web_session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +17,10 @@ constexpr double kLongestSleepMs = 24.0 * 3600 * 1000;
 
 }  // namespace
 
-WebFrontEnd::WebFrontEnd(const VideoMemory& screen, HostInput& input)
-    : screen_(screen), input_(input), startMs_(page::NowMs()), presenter_(screen, startMs_) {}
+WebSession::WebSession(const VideoMemory& screen)
+    : screen_(screen), input_(Input()), startMs_(page::NowMs()), presenter_(screen, startMs_) {}
 
-void WebFrontEnd::Key(std::string_view code, KeyEvent event, char32_t text) {
+void WebSession::Key(std::string_view code, KeyEvent event, char32_t text) {
   const auto found = web_keys::KeyOfCode(code);
   if (!found) return;
   const pc_keys::KeyPress press = web_keys::PressWithText(*found, text);
@@ -34,7 +34,7 @@ void WebFrontEnd::Key(std::string_view code, KeyEvent event, char32_t text) {
   input_.Deliver([&](InputQueues& queues) { queues.Deliver(action, press, at); });
 }
 
-void WebFrontEnd::ReleaseHeldKeys() {
+void WebSession::ReleaseHeldKeys() {
   const Microseconds at = Now();
   input_.Deliver([&](InputQueues& queues) {
     for (std::size_t index = 0; index < held_.size(); ++index) {
@@ -45,19 +45,19 @@ void WebFrontEnd::ReleaseHeldKeys() {
   });
 }
 
-Microseconds WebFrontEnd::Now() {
+Microseconds WebSession::Now() {
   return Microseconds{static_cast<Microseconds::rep>(std::floor((page::NowMs() - startMs_) * 1000.0))};
 }
 
-void WebFrontEnd::Present() { presenter_.Present(page::NowMs()); }
+void WebSession::Present() { presenter_.Present(page::NowMs()); }
 
-std::optional<Microseconds> WebFrontEnd::NextBlinkFlip() {
+std::optional<Microseconds> WebSession::NextBlinkFlip() {
   const double next = presenter_.NextChangeMs(page::NowMs());
   if (std::isinf(next)) return std::nullopt;
   return Microseconds{static_cast<Microseconds::rep>(std::ceil((next - startMs_) * 1000.0))};
 }
 
-void WebFrontEnd::Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) {
+void WebSession::Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) {
   if (input_.Events() != seen) return;
   double ms = kLongestSleepMs;
   if (deadline) ms = std::max(0.0, static_cast<double>((*deadline - Now()).count()) / 1000.0);
