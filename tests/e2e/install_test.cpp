@@ -40,7 +40,7 @@ class InstalledGame : public ::testing::Test {
 };
 
 TEST_F(InstalledGame, RunsInThePlayersDataFolderFromAnyFolder) {
-  for (const char* file : {ASTRION_INSTALL_BINDIR "/astrion", "lib/games/astrion/astrion",
+  for (const char* file : {ASTRION_INSTALL_BINDIR "/astrion", "lib/games/astrion/" ASTRION_INSTALLED_PROGRAM,
                            "share/games/astrion/astrion.hit", "share/man/man6/astrion.6.gz",
                            "share/applications/astrion.desktop"}) {
     EXPECT_TRUE(fs::exists(prefix_ / file)) << file;
