@@ -20,12 +20,16 @@
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_random.h"
 #include "platform/host/host_serial_ports.h"
-#include "platform/host/sdl_speaker.h"
 #include "platform/host/standard_descriptors.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/video_memory.h"
+#if ASTRION_SDL
+#include "platform/host/sdl_speaker.h"
 #include "platform/window/window_front_end.h"
+#else
+#include "platform/host/silent_speaker.h"
+#endif
 
 namespace astrion {
 
@@ -37,11 +41,28 @@ constexpr std::string_view kNeedsTerminalLine =
     "astrion: needs a terminal of at least 80 x 25 characters on standard input and output "
     "(or --window)";
 
+#if ASTRION_SDL
+using HostSpeaker = SdlSpeaker;
+#else
+using HostSpeaker = SilentSpeaker;
+
+// A program built without SDL has neither the window nor the sound; the
+// package with SDL brings both.
+constexpr std::string_view kNoWindowInThisBuildLine =
+    "astrion: this astrion has no window: the package astrion-sdl brings it (or play with --terminal)";
+constexpr std::string_view kNoSoundInThisBuildLine =
+    "astrion: played without sound: the package astrion-sdl brings it (--mute says nothing)";
+#endif
+
 namespace {
+
+void PrintLine(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
 
 // Runs the game on `frontEnd` (a terminal's or a window's) to its end.
 template <typename FrontEnd>
-int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChain& end,
+int PlayOn(FrontEnd& frontEnd, HostSpeaker& speaker, VideoMemory& screen, EndChain& end,
            const CommandLine& options) {
   HostFileSystem files{"."};
   HostCalendar calendar;
@@ -68,6 +89,10 @@ int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChai
   std::error_code noFolder;
   const std::string hint = EndHint(result, std::filesystem::current_path(noFolder), PlayerDataFolder());
   if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
+#if !ASTRION_SDL
+  // Once the terminal is given back, where the line stays in sight.
+  if (!options.mute) PrintLine(kNoSoundInThisBuildLine);
+#endif
   return result.exitCode;
 }
 
@@ -94,6 +119,12 @@ namespace {
 int Play(const CommandLine& options, bool window) {
   VideoMemory screen;
   EndChain end;
+#if !ASTRION_SDL
+  if (window) {
+    PrintLine(kNoWindowInThisBuildLine);
+    return kNoWindowExitStatus;
+  }
+#else
   if (window) {
     window::WindowFrontEnd frontEnd(screen, end, window::WindowOptions{options.aspect, 0, true});
     try {
@@ -107,8 +138,9 @@ int Play(const CommandLine& options, bool window) {
     SdlSpeaker speaker(options.mute);
     return PlayOn(frontEnd, speaker, screen, end, options);
   }
+#endif
   // Opens the sound device in the background while the terminal starts.
-  SdlSpeaker speaker(options.mute);
+  HostSpeaker speaker(options.mute);
   TerminalFrontEnd terminal(screen, end);
   return PlayOn(terminal, speaker, screen, end, options);
 }
@@ -138,8 +170,7 @@ int main(int argc, char** argv) {
   }
   const bool window = astrion::WantsWindow(options);
   if (!window && (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0)) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(astrion::kNeedsTerminalLine.size()),
-                 astrion::kNeedsTerminalLine.data());
+    astrion::PrintLine(astrion::kNeedsTerminalLine);
     return astrion::kUsageExitStatus;
   }
   try {
