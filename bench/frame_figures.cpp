@@ -19,11 +19,11 @@
 #include "cube/cube.h"
 #include "cube/game_loop.h"
 #include "figures.h"
-#include "flow/run.h"
 #include "platform/cp437.h"
 #include "platform/host/host_file_system.h"
 #include "platform/terminal/glyph_utf8.h"
 #include "platform/terminal/renderer.h"
+#include "run/run.h"
 #include "terminal_figures.h"
 
 namespace astrion::bench {

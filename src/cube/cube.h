@@ -1,7 +1,7 @@
 // The search cube's operations that the rest of the game calls.
 #pragma once
 
-#include "flow/run.h"
+#include "run/run.h"
 
 namespace astrion {
 

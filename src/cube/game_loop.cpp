@@ -2,8 +2,7 @@
 
 #include "cube/cube.h"
 #include "cube/navigation.h"
-#include "flow/key_reader.h"
-#include "link/link.h"
+#include "run/key_reader.h"
 
 namespace astrion {
 
@@ -41,7 +40,7 @@ void Act(Run& run, GameAction action) {
     case GameAction::kToggleMarker:
       ToggleMarker(run);
       ComputeProgress(run);
-      if (run.flow.LinkMode) SendMarkerStatus(run);
+      if (run.flow.LinkMode) run.peer->SendMarkerStatus(run);
       DrawSectorScreens(run);
       break;
     case GameAction::kNextView:
@@ -73,7 +72,7 @@ void GameLoop(Run& run) {
   do {
     ReadKeyRelease(run, run.flow.KeyCode);
     HandleGameKey(run);
-    if (run.flow.LinkMode) PollLink(run);
+    if (run.flow.LinkMode) run.peer->PollLink(run);
   } while (!GameIsOver(run));
 }
 

@@ -1,7 +1,7 @@
 // One game's key handling, apart from the loop around it.
 #pragma once
 
-#include "flow/run.h"
+#include "run/run.h"
 
 namespace astrion {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "cube/cube_state.h"
 #include "cube/probe.h"
+#include "run/cube_state.h"
 
 namespace astrion {
 

@@ -3,7 +3,6 @@
 
 #include "cube/cube.h"
 #include "cube/rays.h"
-#include "link/link.h"
 
 namespace astrion {
 
@@ -91,7 +90,7 @@ void ProbeBuoy(Run& run) {
     // Whoever finds a ship probes again; any other probe passes the turn.
     run.flow.MyTurn = hit;
     ComputeProgress(run);
-    SendProbeStatus(run);
+    run.peer->SendProbeStatus(run);
   }
 }
 

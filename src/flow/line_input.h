@@ -2,8 +2,8 @@
 // at the cursor, with Backspace editing; Enter ends the line.
 #pragma once
 
-#include "flow/run.h"
 #include "platform/short_string.h"
+#include "run/run.h"
 
 namespace astrion {
 

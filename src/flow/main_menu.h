@@ -1,7 +1,7 @@
 // The items of the main menu on rows 17 to 24, below the title.
 #pragma once
 
-#include "flow/run.h"
+#include "run/run.h"
 
 namespace astrion {
 

@@ -1,7 +1,7 @@
 // The name entry of the main menu (F4).
 #pragma once
 
-#include "flow/run.h"
+#include "run/run.h"
 
 namespace astrion {
 

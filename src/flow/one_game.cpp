@@ -2,11 +2,11 @@
 
 #include "cube/cube.h"
 #include "flow/game_banners.h"
-#include "flow/key_reader.h"
 #include "halloffame/hall_of_fame.h"
 #include "link/link.h"
 #include "platform/cp437.h"
 #include "platform/text_colours.h"
+#include "run/key_reader.h"
 
 namespace astrion {
 

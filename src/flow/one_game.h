@@ -1,7 +1,7 @@
 // One game, from its set-up to the player's return to the main menu.
 #pragma once
 
-#include "flow/run.h"
+#include "run/run.h"
 
 namespace astrion {
 

@@ -2,14 +2,15 @@
 // farewell that ends the run.
 #include "flow/program.h"
 
-#include "flow/key_reader.h"
 #include "flow/main_menu.h"
 #include "flow/name_entry.h"
 #include "flow/one_game.h"
-#include "flow/run.h"
 #include "halloffame/hall_of_fame.h"
 #include "link/link.h"
+#include "link/serial_peer_link.h"
 #include "platform/cp437.h"
+#include "run/key_reader.h"
+#include "run/run.h"
 #include "screens/screens.h"
 
 namespace astrion {
@@ -92,7 +93,8 @@ void MenuLoop(Run& run) {
 }  // namespace
 
 ProgramEnd RunProgram(Platform& platform) {
-  Run run{platform};
+  const SerialPeerLink peer;
+  Run run{platform, peer};
   try {
     StartUp(run);
     for (;;) {

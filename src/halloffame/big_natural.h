@@ -27,11 +27,6 @@ class BigNatural {
     for (std::uint32_t top = limbs_[used_ - 1]; top != 0; top >>= 1) ++bits;
     return bits;
   }
-  // The low 64 bits.
-  constexpr std::uint64_t Low64() const {
-    return (static_cast<std::uint64_t>(limbs_[1]) << 32) | limbs_[0];
-  }
-
   // Bits carried beyond the capacity are dropped; callers stay far below it.
   constexpr void MultiplyAdd(std::uint32_t factor, std::uint32_t addend) {
     std::uint64_t carry = addend;

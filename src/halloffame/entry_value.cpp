@@ -1,5 +1,7 @@
 #include "halloffame/entry_value.h"
 
+#include "halloffame/real6_arithmetic.h"
+
 namespace astrion {
 
 std::int64_t HofEntryPolynomial(int nameLength, std::int16_t moves, std::int16_t progress) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "halloffame/real6.h"
+#include "run/real6.h"
 
 namespace astrion {
 

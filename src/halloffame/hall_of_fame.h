@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "flow/run.h"
+#include "run/run.h"
 
 namespace astrion {
 

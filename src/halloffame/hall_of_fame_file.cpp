@@ -8,6 +8,7 @@
 
 #include "halloffame/entry_value.h"
 #include "halloffame/hall_of_fame.h"
+#include "halloffame/real6_arithmetic.h"
 #include "halloffame/text_file_reader.h"
 #include "platform/cp437.h"
 #include "platform/run_time_error.h"

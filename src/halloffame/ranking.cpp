@@ -1,7 +1,7 @@
 #include "halloffame/ranking.h"
 
-#include "cube/cube_state.h"
 #include "halloffame/hall_of_fame.h"
+#include "run/cube_state.h"
 
 namespace astrion {
 

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "halloffame/real6_arithmetic.h"
+
 namespace astrion {
 
 namespace {

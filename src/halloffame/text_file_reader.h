@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
-#include "halloffame/real6.h"
 #include "platform/file_system.h"
 #include "platform/short_string.h"
+#include "run/real6.h"
 
 namespace astrion {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <mutex>
 
-#include "flow/key_reader.h"
 #include "platform/scan_codes.h"
+#include "run/key_reader.h"
 
 namespace astrion {
 

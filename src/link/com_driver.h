@@ -1,15 +1,15 @@
 // The serial port driver: one receive ring per port, filled by the port's
 // receiver; bytes are sent one at a time with a bound on each. Every
 // operation but FlushCOM checks its port first and records a failure in
-// ComError and ComErrorPort (codes in link_state.h).
+// ComError and ComErrorPort (codes in run/link_state.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "flow/run.h"
 #include "link/link.h"
+#include "run/run.h"
 
 namespace astrion {
 

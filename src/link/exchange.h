@@ -4,7 +4,7 @@
 // unfinished field in PendingInput.
 #pragma once
 
-#include "flow/run.h"
+#include "run/run.h"
 
 namespace astrion {
 

@@ -3,13 +3,13 @@
 // other machine ends when ESC is released; the port is then closed.
 #include <cstdint>
 
-#include "cube/cube_state.h"
-#include "flow/key_reader.h"
-#include "platform/scan_codes.h"
 #include "link/com_driver.h"
 #include "link/exchange.h"
 #include "link/link.h"
 #include "platform/cp437.h"
+#include "platform/scan_codes.h"
+#include "run/cube_state.h"
+#include "run/key_reader.h"
 
 namespace astrion {
 

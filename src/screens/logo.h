@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "flow/run.h"
+#include "run/run.h"
 
 namespace astrion {
 

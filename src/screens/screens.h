@@ -1,7 +1,7 @@
 // The presentation screens: the title above the main menu, help and credits.
 #pragma once
 
-#include "flow/run.h"
+#include "run/run.h"
 
 namespace astrion {
 

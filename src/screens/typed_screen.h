@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "flow/run.h"
 #include "platform/short_string.h"
+#include "run/run.h"
 
 namespace astrion {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "flow/run.h"
+#include "run/run.h"
 
 namespace astrion::testing {
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "cube/cube.h"
+#include "link/serial_peer_link.h"
 #include "support/virtual_platform.h"
 
 namespace astrion {
@@ -42,7 +43,9 @@ class CubeTest : public ::testing::Test {
   }
 
   testing::VirtualMachine vm;
-  astrion::Run run{vm.platform};
+  // The two-player cases talk to the peer over the serial link.
+  const SerialPeerLink serialPeer;
+  astrion::Run run{vm.platform, serialPeer};
 };
 
 }  // namespace astrion

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "halloffame/entry_value.h"
+#include "halloffame/real6_arithmetic.h"
 #include "support/virtual_platform.h"
 #include "unit/halloffame/hof_test_support.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "flow/run.h"
 #include "halloffame/hall_of_fame.h"
 #include "platform/end_chain.h"
+#include "run/run.h"
 
 namespace astrion::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "halloffame/entry_value.h"
-#include "halloffame/real6.h"
+#include "halloffame/real6_arithmetic.h"
 
 namespace astrion {
 namespace {

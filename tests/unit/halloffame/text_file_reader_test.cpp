@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "halloffame/real6_arithmetic.h"
 #include "halloffame/text_file_reader.h"
 
 namespace astrion {

@@ -12,6 +12,7 @@
 #include "cube/game_loop.h"
 #include "link/com_driver.h"
 #include "link/exchange.h"
+#include "link/serial_peer_link.h"
 #include "platform/scan_codes.h"
 #include "support/virtual_host.h"
 
@@ -137,7 +138,8 @@ class Loop {
 
   HostMachine m;
   VirtualCable cable{m.time};
-  Run run{m.platform};
+  const SerialPeerLink peer;
+  Run run{m.platform, peer};
   std::vector<Shown> shown;  // every cursor position and view presented, with its time
 
  private:

@@ -1,9 +1,9 @@
 #include <vector>
 
-#include "cube/cube_state.h"
-#include "platform/scan_codes.h"
 #include "link_fixture.h"
 #include "platform/cp437.h"
+#include "platform/scan_codes.h"
+#include "run/cube_state.h"
 
 namespace astrion {
 namespace {

@@ -1,4 +1,4 @@
-#include "flow/key_reader.h"
+#include "run/key_reader.h"
 
 #include <gtest/gtest.h>
 

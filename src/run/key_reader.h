@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "flow/run.h"
+#include "run/run.h"
 
 namespace astrion {
 

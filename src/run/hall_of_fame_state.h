@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "halloffame/real6.h"
 #include "platform/short_string.h"
+#include "run/real6.h"
 
 namespace astrion {
 

@@ -1,5 +1,5 @@
 // The key reader over the keyboard port, and the lock states of the flags byte.
-#include "flow/key_reader.h"
+#include "run/key_reader.h"
 
 namespace astrion {
 

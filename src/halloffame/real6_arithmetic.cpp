@@ -1,4 +1,4 @@
-#include "halloffame/real6.h"
+#include "halloffame/real6_arithmetic.h"
 
 #include "halloffame/big_natural.h"
 
