@@ -2,17 +2,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+
+#include "support/child_process.h"
 
 namespace astrion::bench {
 
@@ -26,33 +26,18 @@ constexpr std::string_view kKittyQuery = "\x1b[?u";
 PtyProcess::PtyProcess(const std::string& binary, const std::vector<std::string>& arguments,
                        const std::string& folder, bool kitty, const std::string& term)
     : kitty_(kitty) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  process::LaunchOptions launch;
+  launch.argv = {binary};
+  launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+  launch.folder = folder;
+  launch.Set("TERM", term).Unset("COLORTERM");
   started_ = Clock::now();
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
-  if (pid_ == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    setenv("TERM", term.c_str(), 1);
-    unsetenv("COLORTERM");
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  child_ = std::make_unique<process::ChildProcess>(launch);
+  pid_ = child_->Pid();
+  master_ = child_->Master();
 }
 
-PtyProcess::~PtyProcess() {
-  if (!exited_ && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  if (master_ >= 0) close(master_);
-}
+PtyProcess::~PtyProcess() = default;
 
 void PtyProcess::ReadAvailable(int timeoutMs) {
   pollfd descriptor{master_, POLLIN, 0};
@@ -162,22 +147,18 @@ std::chrono::microseconds PtyProcess::CpuTime() const {
 }
 
 int PtyProcess::Wait(long* peakKib) {
-  int status = 0;
-  rusage usage{};
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-  for (;;) {
+  std::optional<int> status = child_->Reap();
+  while (!status) {
     ReadAvailable(10);
-    const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
-    if (done == pid_) break;
-    if (Clock::now() > deadline) {
-      kill(pid_, SIGKILL);
-      wait4(pid_, &status, 0, &usage);
-      break;
+    status = child_->Reap();
+    if (!status && Clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      status = child_->Wait();
     }
   }
-  exited_ = true;
-  if (peakKib != nullptr) *peakKib = usage.ru_maxrss;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (peakKib != nullptr) *peakKib = child_->Usage().ru_maxrss;
+  return *status;
 }
 
 std::string MakeGameFolder(const std::string& dataFile) {

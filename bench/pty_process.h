@@ -7,9 +7,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace astrion::process {
+class ChildProcess;
+}
 
 namespace astrion::bench {
 
@@ -48,10 +53,10 @@ class PtyProcess {
   void ReadAvailable(int timeoutMs);
   void AnswerQueries();
 
+  std::unique_ptr<process::ChildProcess> child_;
   int master_ = -1;
   pid_t pid_ = -1;
   bool kitty_ = false;
-  bool exited_ = false;
   Clock::time_point started_;
   std::string output_;
   // Arrival time of each chunk: its first offset and its time.

@@ -19,13 +19,12 @@ ComPort& PortState(Run& run, int port) {
   return run.link.driver.ports[static_cast<std::size_t>(port)];
 }
 
-// Every operation works with the latest port detection.
-void RefreshBases(Run& run) {
-  for (int n = 1; n <= kComPortCount; ++n) {
-    const auto index = static_cast<std::size_t>(n);
-    run.link.driver.bases[index] =
-        run.link.ComBases[index] != 0 ? run.platform.serial.Port(n) : nullptr;
-  }
+// Every operation that reaches a port's line works with the latest port
+// detection; reads take from the ring alone.
+ByteTransport* RefreshBase(Run& run, int port) {
+  const auto index = static_cast<std::size_t>(port);
+  run.link.driver.bases[index] = run.link.ComBases[index] != 0 ? run.platform.serial.Port(port) : nullptr;
+  return run.link.driver.bases[index];
 }
 
 void RecordError(Run& run, std::uint8_t code, int port) {
@@ -68,7 +67,6 @@ TimedRead TimedTake(Run& run, int port, std::uint8_t& byte, bool flushOnGiveUp,
                     Microseconds bound = kReceiveBound) {
   if (!CheckPort(run, port, PortExpected::kOpen)) return TimedRead::kGaveUp;
   if (bound <= Microseconds::zero()) return TimedRead::kOutOfTime;
-  RefreshBases(run);
   WaitForWaitingByte(run, port, bound);
   {
     std::lock_guard guard(run.link.driver.lock);
@@ -120,9 +118,8 @@ void Set_DTR_RTS(Run& run, int port, bool /*on*/) { CheckPort(run, port, PortExp
 
 void InstallInt(Run& run, int port) {
   if (!CheckPort(run, port, PortExpected::kNotOpen)) return;
-  RefreshBases(run);
   ComPort& state = PortState(run, port);
-  ByteTransport* transport = run.link.driver.bases[static_cast<std::size_t>(port)];
+  ByteTransport* transport = RefreshBase(run, port);
   {
     std::lock_guard guard(run.link.driver.lock);
     state.PortInstalled = true;
@@ -166,8 +163,7 @@ void ComInterrupt(Run& run, int port, std::uint8_t byte) {
 
 bool WriteCOMFrom(Run& run, int port, std::span<const std::uint8_t> bytes, std::size_t& sent) {
   if (!CheckPort(run, port, PortExpected::kOpen)) return false;
-  RefreshBases(run);
-  ByteTransport* transport = run.link.driver.bases[static_cast<std::size_t>(port)];
+  ByteTransport* transport = RefreshBase(run, port);
   for (; sent < bytes.size(); ++sent) {
     if (transport == nullptr || !transport->Send(bytes[sent], kSendBound)) {
       RecordError(run, com_error::kTransmitTimeout, port);
@@ -197,7 +193,6 @@ TimedRead TimedReadCOMOrFlushBefore(Run& run, int port, std::uint8_t& byte, Micr
 
 std::uint8_t ReadCOM(Run& run, int port) {
   if (!CheckPort(run, port, PortExpected::kOpen)) return 0;
-  RefreshBases(run);
   std::uint8_t byte = 0;
   for (;;) {
     WaitForWaitingByte(run, port, kWaitForever);
@@ -208,7 +203,6 @@ std::uint8_t ReadCOM(Run& run, int port) {
 
 bool ReadCOMUnlessEscape(Run& run, int port, std::uint8_t& byte) {
   if (!CheckPort(run, port, PortExpected::kOpen)) return false;
-  RefreshBases(run);
   for (;;) {
     if (WaitForWaitingByte(run, port, kKeyPollSlice)) {
       std::lock_guard guard(run.link.driver.lock);

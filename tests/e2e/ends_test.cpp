@@ -2,8 +2,6 @@
 // screen after a signal, and not at all without a terminal on both sides.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "program_screens.h"
+#include "support/child_process.h"
 
 namespace astrion::e2e {
 namespace {
@@ -53,39 +52,29 @@ std::string ReadAll(int fd) {
 
 // Runs the game with a pseudo-terminal or a pipe on standard input and output.
 Outcome RunWith(bool inputTerminal, bool outputTerminal) {
-  int master = -1;
-  int slave = -1;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
   int outPipe[2];
   int errPipe[2];
-  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int devNull = ::open("/dev/null", O_RDONLY);
-    ::dup2(inputTerminal ? slave : devNull, STDIN_FILENO);
-    ::dup2(outputTerminal ? slave : outPipe[1], STDOUT_FILENO);
-    ::dup2(errPipe[1], STDERR_FILENO);
-    for (int fd : {master, slave, outPipe[0], outPipe[1], errPipe[0], errPipe[1], devNull}) ::close(fd);
-    // No display either: with one, the window would serve.
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    const char* argv[] = {ASTRION_BINARY, "--mute", nullptr};
-    ::execv(argv[0], const_cast<char* const*>(argv));
-    ::_exit(127);
-  }
-  ::close(outPipe[1]);
-  ::close(errPipe[1]);
-  ::close(slave);
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return {};
+  using process::StandardDescriptor;
+  process::LaunchOptions launch;
+  launch.argv = {ASTRION_BINARY, "--mute"};
+  // No display either: with one, the window would serve.
+  launch.Unset("DISPLAY").Unset("WAYLAND_DISPLAY");
+  launch.input = inputTerminal ? StandardDescriptor::Terminal() : StandardDescriptor::Null();
+  launch.output = outputTerminal ? StandardDescriptor::Terminal() : StandardDescriptor::From(outPipe[1]);
+  launch.error = StandardDescriptor::From(errPipe[1]);
   Outcome outcome;
-  outcome.out = ReadAll(outPipe[0]);
-  outcome.err = ReadAll(errPipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  // What reached the terminal, if anything.
-  ::fcntl(master, F_SETFL, O_NONBLOCK);
-  outcome.out += ReadAll(master);
-  for (int fd : {master, outPipe[0], errPipe[0]}) ::close(fd);
+  {
+    process::ChildProcess child(launch);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    outcome.out = ReadAll(outPipe[0]);
+    outcome.err = ReadAll(errPipe[0]);
+    outcome.status = child.Wait();
+    // What reached the terminal, if anything.
+    outcome.out += ReadAll(child.Master());
+  }
+  for (int fd : {outPipe[0], errPipe[0]}) ::close(fd);
   return outcome;
 }
 

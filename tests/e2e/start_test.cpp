@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "hall_of_fame_file.h"
 #include "program_screens.h"
+#include "support/child_process.h"
 #include "support/virtual_platform.h"
 
 namespace astrion::e2e {
@@ -107,33 +106,24 @@ TEST(StartWithAHugeHallOfFame, ASignalEndsTheLoad) {
 TEST(StartWithStandardInputClosed, EndsByItself) {
   testing::TempDir folder;
   std::filesystem::copy_file(std::filesystem::path(ASTRION_DATA_DIR) / "astrion.hit", folder / "astrion.hit");
-  int master = -1;
-  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::chdir(folder.Path().c_str()) != 0) ::_exit(127);
-    ::close(STDIN_FILENO);
-    ::execl(ASTRION_BINARY, ASTRION_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::fcntl(master, F_SETFL, O_NONBLOCK);
-  int status = 0;
-  bool ended = false;
-  for (int waited = 0; waited < 5000 && !ended; waited += 10) {
+  process::LaunchOptions launch;
+  launch.argv = {ASTRION_BINARY};
+  launch.folder = folder.Path();
+  launch.input = process::StandardDescriptor::Closed();
+  process::ChildProcess child(launch);
+  // Generous: the program ends at once; the bound only keeps a fault from
+  // hanging the test.
+  std::optional<int> status;
+  for (auto giveUp = std::chrono::steady_clock::now() + 30s; !status && std::chrono::steady_clock::now() < giveUp;) {
     char output[4096];
-    while (::read(master, output, sizeof output) > 0) {
+    while (::read(child.Master(), output, sizeof output) > 0) {
     }
-    ended = ::waitpid(child, &status, WNOHANG) == child;
-    if (!ended) std::this_thread::sleep_for(10ms);
+    status = child.Reap();
+    if (!status) std::this_thread::sleep_for(10ms);
   }
-  if (!ended) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-  }
-  ::close(master);
-  ASSERT_TRUE(ended) << "still running after 5 s";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(status.has_value()) << "still running after 30 s";
+  EXPECT_GT(*status, 0);
+  EXPECT_LT(*status, 128) << "ended by a signal";
 }
 
 // A file whose entries no longer match its sum, in each field that counts.

@@ -7,7 +7,6 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -22,6 +21,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "support/child_process.h"
 
 namespace astrion::e2e {
 
@@ -163,11 +164,7 @@ Terminal::Terminal(Options options) : options_(std::move(options)) {
 }
 
 Terminal::~Terminal() {
-  if (running_ && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    Reap(true);
-  }
-  if (master_ >= 0) ::close(master_);
+  child_.reset();  // killed and reaped if still running
   if (errorPipe_ >= 0) ::close(errorPipe_);
   if (vterm_ != nullptr) vterm_free(vterm_);
   if (ownFolder_) {
@@ -178,45 +175,30 @@ Terminal::~Terminal() {
 
 void Terminal::Start() {
   int errorPipe[2];
-  if (::pipe(errorPipe) != 0) throw std::runtime_error("pipe failed");
-  winsize size{};
-  size.ws_row = kRows;
-  size.ws_col = kColumns;
-
-  std::vector<std::string> argv = {options_.program.value_or(ASTRION_BINARY)};
-  argv.insert(argv.end(), options_.arguments.begin(), options_.arguments.end());
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-
-  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
-  if (pid_ == 0) {
-    if (!options_.stderrToTerminal) ::dup2(errorPipe[1], STDERR_FILENO);
-    ::close(errorPipe[0]);
-    ::close(errorPipe[1]);
-    if (::chdir(folder_.c_str()) != 0) ::_exit(127);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::unsetenv("COLORTERM");
-    if (options_.colourTerm) ::setenv("COLORTERM", options_.colourTerm->c_str(), 1);
-    for (const auto& [name, value] : options_.environment) ::setenv(name.c_str(), value.c_str(), 1);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
+  if (::pipe2(errorPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  process::LaunchOptions launch;
+  launch.argv = {options_.program.value_or(ASTRION_BINARY)};
+  launch.argv.insert(launch.argv.end(), options_.arguments.begin(), options_.arguments.end());
+  launch.folder = folder_;
+  launch.rows = kRows;
+  launch.columns = kColumns;
+  launch.Set("TERM", "xterm-256color").Unset("COLORTERM");
+  if (options_.colourTerm) launch.Set("COLORTERM", *options_.colourTerm);
+  for (const auto& [name, value] : options_.environment) launch.Set(name, value);
+  if (!options_.stderrToTerminal) launch.error = process::StandardDescriptor::From(errorPipe[1]);
+  child_ = std::make_unique<process::ChildProcess>(launch);
   ::close(errorPipe[1]);
   errorPipe_ = errorPipe[0];
-  SetCloseOnExec(master_);
-  SetCloseOnExec(errorPipe_);
-  SetNonBlocking(master_);
   SetNonBlocking(errorPipe_);
+  pid_ = child_->Pid();
+  master_ = child_->Master();
 }
 
 void Terminal::Reap(bool block) {
-  int status = 0;
-  const pid_t done = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-  if (done == pid_) {
+  const std::optional<int> status = block ? child_->Wait() : child_->Reap();
+  if (status) {
     running_ = false;
-    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    exitStatus_ = status;
   }
 }
 
@@ -241,7 +223,6 @@ void Terminal::Pump(Millis wait) {
         if (e <= 0) break;
         errors_.append(buffer.data(), static_cast<std::size_t>(e));
       }
-      ::close(master_);
       master_ = -1;
     }
   }

@@ -21,6 +21,10 @@
 struct VTerm;
 struct VTermScreen;
 
+namespace astrion::process {
+class ChildProcess;
+}
+
 namespace astrion::e2e {
 
 using namespace std::chrono_literals;
@@ -141,8 +145,9 @@ class Terminal {
   Options options_;
   std::filesystem::path folder_;
   bool ownFolder_ = false;
+  std::unique_ptr<process::ChildProcess> child_;
   pid_t pid_ = -1;
-  int master_ = -1;
+  int master_ = -1;  // the child's terminal while it is open; -1 once the program closed it
   int errorPipe_ = -1;
   bool running_ = true;
   std::optional<int> exitStatus_;

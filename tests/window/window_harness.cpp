@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "platform/window/window_session.h"
+#include "support/child_process.h"
 
 namespace astrion::xtest {
 
@@ -24,36 +23,34 @@ WindowProgram::WindowProgram(XDisplay& x, std::vector<std::string> arguments, bo
   }
   const std::string errors = (folder_ / "stderr.txt").string();
 
-  std::vector<std::string> argv{ASTRION_BINARY};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::chdir(folder_.c_str()) != 0) ::_exit(126);
-    const int null = ::open("/dev/null", O_RDWR);
-    const int error = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(error, STDERR_FILENO);
-    // Software throughout, as on a machine without a graphics card: the
-    // window draws into its own surface, and should SDL pass that through a
-    // renderer, it is SDL's software renderer.
-    ::setenv("SDL_RENDER_DRIVER", "software", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<char*> raw;
-    for (std::string& word : argv) raw.push_back(word.data());
-    raw.push_back(nullptr);
-    ::execv(raw[0], raw.data());
-    ::_exit(127);
+  const int error = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (error < 0) throw std::runtime_error("cannot open " + errors);
+  using process::StandardDescriptor;
+  process::LaunchOptions launch;
+  launch.argv = {ASTRION_BINARY};
+  launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+  launch.folder = folder_;
+  launch.terminal = false;
+  launch.input = StandardDescriptor::Null();
+  launch.output = StandardDescriptor::Null();
+  launch.error = StandardDescriptor::From(error);
+  launch.killedWithParent = true;
+  // Software throughout, as on a machine without a graphics card: the
+  // window draws into its own surface, and should SDL pass that through a
+  // renderer, it is SDL's software renderer.
+  launch.Set("SDL_RENDER_DRIVER", "software").Set("SDL_AUDIODRIVER", "dummy");
+  try {
+    child_ = std::make_unique<process::ChildProcess>(launch);
+  } catch (...) {
+    ::close(error);
+    throw;
   }
-  if (pid_ < 0) throw std::runtime_error("fork failed");
+  ::close(error);
+  pid_ = child_->Pid();
 }
 
 WindowProgram::~WindowProgram() {
-  if (!status_ && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  child_.reset();  // killed and reaped if still running
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }
@@ -91,17 +88,13 @@ bool WindowProgram::WaitForText(int row, int column, const std::string& utf8, Mi
 }
 
 std::optional<int> WindowProgram::WaitForExit(Millis timeout) {
-  if (status_) return status_;
   const auto giveUp = std::chrono::steady_clock::now() + timeout;
-  do {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return status_;
-    }
+  std::optional<int> status = child_->Reap();
+  while (!status && std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(10ms);
-  } while (std::chrono::steady_clock::now() < giveUp);
-  return std::nullopt;
+    status = child_->Reap();
+  }
+  return status;
 }
 
 std::string WindowProgram::ErrorOutput() const {

@@ -16,6 +16,10 @@
 #include "screen_reader.h"
 #include "x_display.h"
 
+namespace astrion::process {
+class ChildProcess;
+}
+
 namespace astrion::xtest {
 
 using namespace std::chrono_literals;
@@ -54,9 +58,9 @@ class WindowProgram {
  private:
   XDisplay& x_;
   std::filesystem::path folder_;
+  std::unique_ptr<process::ChildProcess> child_;
   pid_t pid_ = -1;
   unsigned long window_ = 0;
-  std::optional<int> status_;
   std::unique_ptr<ShownScreen> shown_;
 };
 

@@ -6,13 +6,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <thread>
 
 #include "platform/text_colours.h"
+#include "support/child_process.h"
 #include "window_harness.h"
 
 namespace astrion::xtest {
@@ -185,27 +185,21 @@ TEST(WindowProgram, SignalsEndItAsInTheTerminal) {
 
 TEST(WindowProgram, WithoutADisplayAWindowAskedForEndsWithStatus69) {
   int errors[2];
-  ASSERT_EQ(::pipe(errors), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // SDL then falls back to drivers that show nothing, which do not count.
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("SDL_VIDEODRIVER");
-    ::dup2(errors[1], STDERR_FILENO);
-    ::close(errors[0]);
-    ::execl(ASTRION_BINARY, ASTRION_BINARY, "--window", "--mute", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  ASSERT_EQ(::pipe2(errors, O_CLOEXEC), 0);
+  process::LaunchOptions launch;
+  launch.argv = {ASTRION_BINARY, "--window", "--mute"};
+  launch.terminal = false;
+  launch.input = launch.output = process::StandardDescriptor::Null();
+  launch.error = process::StandardDescriptor::From(errors[1]);
+  // SDL then falls back to drivers that show nothing, which do not count.
+  launch.Unset("DISPLAY").Unset("WAYLAND_DISPLAY").Unset("SDL_VIDEODRIVER");
+  process::ChildProcess child(launch);
   ::close(errors[1]);
   std::string text;
   char buffer[512];
   for (ssize_t count; (count = ::read(errors[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(count));
   ::close(errors[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 69);
+  EXPECT_EQ(child.Wait(), 69);
   // (A Wayland library may say first that it found no Wayland.)
   EXPECT_NE(text.find("astrion: no window"), std::string::npos) << text;
 }

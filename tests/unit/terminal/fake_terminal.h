@@ -74,7 +74,7 @@ class FakeTerminal {
     return output_;
   }
   // Waits until the program has written `text`.
-  bool WaitForOutput(std::string_view text, std::chrono::milliseconds patience = 2s) {
+  bool WaitForOutput(std::string_view text, std::chrono::milliseconds patience = 10s) {
     const auto giveUp = Steady::now() + patience;
     while (Steady::now() < giveUp) {
       if (Output().find(text) != std::string::npos) return true;

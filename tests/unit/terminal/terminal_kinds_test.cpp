@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <atomic>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "fake_terminal.h"
+#include "front_end_fixture.h"
 #include "vterm_screen.h"
 #include "platform/terminal/terminal_front_end.h"
 
@@ -26,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeTerminal;
+using testing::FrontEndOnFakeTerminal;
 
 // Sets environment variables for its lifetime (null: unset).
 class ScopedEnvironment {
@@ -97,8 +101,9 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
     ScopedEnvironment environment;
     environment.Set("TERM", kind.term);
     environment.Set("COLORTERM", kind.colorTerm);
-    FakeTerminal terminal(kind.answer);
-    VideoMemory screen;
+    FrontEndOnFakeTerminal f(kind.answer);
+    FakeTerminal& terminal = f.terminal;
+    VideoMemory& screen = f.screen;
     screen.SetTextColour(6);
     screen.SetBackground(1);
     screen.WriteChar('B');
@@ -109,9 +114,7 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
     screen.SetTextColour(14 + 128);
     screen.WriteText(std::string_view("Suche"));
     screen.MoveCursor(1, 2);
-    EndChain end;
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    TerminalFrontEnd& frontEnd = f.Start();
     // The first frame; the presenter may have started in the hidden phase.
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[?2026l"));
     const std::string first = terminal.Output();
@@ -125,6 +128,9 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
     // blinking cells (and only those); an SGR 5 terminal got nothing more.
     terminal.Forget();
     frontEnd.GetClock().Pause(480);
+    if (kind.presenterBlinks) {
+      EXPECT_TRUE(terminal.WaitForOutput("     "));
+    }
     const std::string later = terminal.Output();
     if (kind.presenterBlinks) {
       EXPECT_NE((first + later).find("Suche"), std::string::npos) << later;
@@ -147,13 +153,11 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
 // A terminal smaller than 80 x 25 is asked to become 80 x 25 and given its
 // old size back at the end.
 TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
-  FakeTerminal terminal(kAttributesOnly, 80, 24, true);
-  VideoMemory screen;
-  screen.MoveCursor(1, 25);
-  screen.WriteText(std::string_view("Fu\xE1zeile"));
-  EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
+  FrontEndOnFakeTerminal f(kAttributesOnly, 80, 24, true);
+  FakeTerminal& terminal = f.terminal;
+  f.screen.MoveCursor(1, 25);
+  f.screen.WriteText(std::string_view("Fu\xE1zeile"));
+  TerminalFrontEnd& frontEnd = f.Start();
   ASSERT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
   std::string output = terminal.Output();
   EXPECT_NE(output.find("\x1b[8;25;80t"), std::string::npos) << output;
@@ -164,42 +168,41 @@ TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
   EXPECT_LT(output.find("\r\n\x1b[?25h"), output.rfind("\x1b[8;24;80t"));
 
   // Large enough already: nothing is asked.
-  FakeTerminal large(kAttributesOnly, 100, 30, true);
-  TerminalFrontEnd largeFrontEnd(screen, end, large.Slave(), large.Slave());
-  largeFrontEnd.Start();
-  largeFrontEnd.Restore();
-  ASSERT_TRUE(large.WaitForOutput("\r\n\x1b[?25h"));
-  EXPECT_EQ(large.Output().find("\x1b[8;"), std::string::npos);
+  FrontEndOnFakeTerminal large(kAttributesOnly, 100, 30, true);
+  large.Start().Restore();
+  ASSERT_TRUE(large.terminal.WaitForOutput("\r\n\x1b[?25h"));
+  EXPECT_EQ(large.terminal.Output().find("\x1b[8;"), std::string::npos);
 }
 
 // Where the terminal stays small, the notice shows and keys typed meanwhile
 // never reach the game: the player could not see what they did.
 TEST(TerminalKindsTest, KeysTypedWhileTheNoticeShowsAreDropped) {
-  FakeTerminal terminal(kAttributesOnly, 80, 24, false);
-  VideoMemory screen;
-  screen.WriteText(std::string_view("Astrion"));
-  EndChain end;
-  TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-  frontEnd.Start();
+  FrontEndOnFakeTerminal f(kAttributesOnly, 80, 24, false);
+  FakeTerminal& terminal = f.terminal;
+  f.screen.WriteText(std::string_view("Astrion"));
+  f.Start();
   ASSERT_TRUE(terminal.WaitForOutput("80 \xC3\x97 25"));
-  Keyboard& keyboard = frontEnd.GetKeyboard();
+  Keyboard& keyboard = f.Keys();
   // Polls, as the game's loops make them (a pause would drop the keys
   // anyway), while something else wakes the program now and then (as a
-  // serial receiver does), so that a poll that finds nothing returns.
-  Clock& clock = frontEnd.GetClock();
-  const auto pollFor = [&keyboard, &clock](std::chrono::milliseconds time) {
+  // serial receiver does), so that a poll that finds nothing returns. Polls
+  // for the time given, or until `enough` bytes came.
+  Clock& clock = f.Time();
+  const auto pollFor = [&keyboard, &clock](std::chrono::milliseconds time, std::size_t enough = SIZE_MAX) {
     std::vector<std::uint8_t> bytes;
     const auto giveUp = std::chrono::steady_clock::now() + time;
+    std::atomic<bool> polled{false};
     std::thread waker([&] {
-      while (std::chrono::steady_clock::now() < giveUp + 20ms) {
+      while (!polled) {
         std::this_thread::sleep_for(5ms);
         clock.Wake();
       }
     });
-    while (std::chrono::steady_clock::now() < giveUp) {
+    while (bytes.size() < enough && std::chrono::steady_clock::now() < giveUp) {
       const std::uint8_t byte = keyboard.ReadDataPort();
       if (byte != 0 && (bytes.empty() || bytes.back() != byte)) bytes.push_back(byte);
     }
+    polled = true;
     waker.join();
     return bytes;
   };
@@ -212,7 +215,7 @@ TEST(TerminalKindsTest, KeysTypedWhileTheNoticeShowsAreDropped) {
   pollFor(20ms);
   ASSERT_TRUE(terminal.WaitForOutput("Astrion"));
   terminal.Type("j");
-  EXPECT_EQ(pollFor(60ms), (std::vector<std::uint8_t>{36, 36 + 128}));
+  EXPECT_EQ(pollFor(10s, 2), (std::vector<std::uint8_t>{36, 36 + 128}));
   ASSERT_TRUE(keyboard.KeystrokeWaiting());
   EXPECT_EQ(keyboard.TakeKeystroke().character, 'j');
 }
@@ -225,11 +228,9 @@ TEST(TerminalKindsTest, CtrlCAndCtrlBackslashEndTheProgramInKitty) {
     int exitCode;
   } cases[] = {{"\x1b[99;5u", 130}, {"\x1b[92;5u", 131}, {"\x1b[99;69u", 130} /* with Caps Lock */};
   for (const auto& c : cases) {
-    FakeTerminal terminal(kKittyAnswer);
-    VideoMemory screen;
-    EndChain end;
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    FrontEndOnFakeTerminal f(kKittyAnswer);
+    FakeTerminal& terminal = f.terminal;
+    TerminalFrontEnd& frontEnd = f.Start();
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[>27u"));
     terminal.Type(c.key);
     int exitCode = -1;
@@ -279,7 +280,8 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
     SCOPED_TRACE(c.name);
     // Forked before the terminal's reader thread starts: a child of a process
     // with other threads may find their locks (the allocator's) held for ever.
-    FakeTerminal terminal(c.answer, 80, 25, false, false);
+    FrontEndOnFakeTerminal f(c.answer, 80, 25, false, false);
+    FakeTerminal& terminal = f.terminal;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -288,11 +290,8 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
       // a test runner that detaches its tests) is orphaned, and the system
       // discards every stop signal sent to it.
       ::setpgid(0, 0);
-      VideoMemory screen;
-      screen.WriteText(std::string_view("Sektor 3"));
-      EndChain end;
-      TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-      frontEnd.Start();
+      f.screen.WriteText(std::string_view("Sektor 3"));
+      TerminalFrontEnd& frontEnd = f.Start();
       const Keystroke key = frontEnd.GetKeyboard().TakeKeystroke();
       frontEnd.Restore();
       ::_exit(key.character == 'q' ? 0 : 1);
@@ -345,19 +344,18 @@ TEST(TerminalKindsTest, Latin1LocaleGetsItsBytesAndTypesInThem) {
   ScopedEnvironment environment;
   environment.Set("LOCPATH", locales.c_str());
   environment.Set("LC_ALL", "de_DE.ISO-8859-1");
-  FakeTerminal terminal(kAttributesOnly);
-  VideoMemory screen;
-  screen.WriteText(std::string_view("\x84ndern \xC9\xCD\xBB \x01"));
-  EndChain end;
+  FrontEndOnFakeTerminal f(kAttributesOnly);
+  FakeTerminal& terminal = f.terminal;
+  f.screen.WriteText(std::string_view("\x84ndern \xC9\xCD\xBB \x01"));
   {
-    TerminalFrontEnd frontEnd(screen, end, terminal.Slave(), terminal.Slave());
-    frontEnd.Start();
+    f.Start();
     EXPECT_TRUE(terminal.WaitForOutput("\xE4ndern +=+ @")) << terminal.Output();
     EXPECT_EQ(terminal.Output().find("\xC3"), std::string::npos) << "no UTF-8";
     terminal.Type("\xFC\xDF");  // üß in ISO 8859-1
-    Keyboard& keyboard = frontEnd.GetKeyboard();
+    Keyboard& keyboard = f.Keys();
     EXPECT_EQ(keyboard.TakeKeystroke().character, 0x81);
     EXPECT_EQ(keyboard.TakeKeystroke().character, 0xE1);
+    f.Stop();
   }
   std::setlocale(LC_CTYPE, "C");
 }
