@@ -12,6 +12,7 @@
 
 #include "figures.h"
 #include "keys.h"
+#include "link_pair.h"
 #include "pty_process.h"
 #include "terminal_figures.h"
 
@@ -83,6 +84,8 @@ double CpuShare(PtyProcess& a, PtyProcess& b, double& shareB) {
   return 100.0 * std::chrono::duration<double>(a.CpuTime() - beforeA).count() / seconds;
 }
 
+}  // namespace
+
 bool EnterName(PtyProcess& game, std::string_view name) {
   if (game.WaitFor("<ESC> Ende", 0, std::chrono::seconds(15)) == std::string::npos) return false;
   game.Send(keys::kF4);
@@ -121,6 +124,8 @@ double ProbeLatency(PtyProcess& prober, PtyProcess& watcher) {
   if (proberEnd == std::string::npos || watcherEnd == std::string::npos) return -1;
   return Milliseconds(watcher.ArrivalOf(watcherEnd - 1) - prober.ArrivalOf(proberEnd - 1));
 }
+
+namespace {
 
 void MeasurePair(const Options& options, const std::string& cable,
                  const std::string& serverDevice, const std::string& clientDevice) {

@@ -1,6 +1,6 @@
 // The benchmark: measures the game's figures on this machine and prints each
 // with its goal. Usage:
-// astrion_bench [terminal|blink|link|peer|race|frames|pauses|keys|idle|window|all] (default all).
+// astrion_bench [terminal|blink|link|room|peer|race|frames|pauses|keys|idle|window|all] (default all).
 // The exit status is 1 when a figure missed its goal.
 #include <cstdio>
 #include <string>
@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   if (section == "terminal" || section == "all") astrion::bench::MeasureTerminal(options);
   if (section == "blink" || section == "all") astrion::bench::MeasureBlink(options);
   if (section == "link" || section == "all") astrion::bench::MeasureLink(options);
+  if (section == "room" || section == "all") astrion::bench::MeasureRoom(options);
   if (section == "peer" || section == "all") astrion::bench::MeasureHostilePeer(options);
   if (section == "race" || section == "all") astrion::bench::MeasureRace(options);
   if (section == "frames" || section == "all") astrion::bench::MeasureFrames();

@@ -11,6 +11,8 @@ struct Options {
 
 void MeasureTerminal(const Options& options);
 void MeasureLink(const Options& options);
+// Two games in a room through a local mosquitto.
+void MeasureRoom(const Options& options);
 // Where the presenter blinks: the bytes of each blink phase's frame.
 void MeasureBlink(const Options& options);
 // Against a peer that keeps sending; and two games ending together in one folder.

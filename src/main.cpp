@@ -20,6 +20,8 @@
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_random.h"
 #include "platform/host/host_serial_ports.h"
+#include "platform/host/room_check.h"
+#include "platform/host/room_code.h"
 #include "platform/host/standard_descriptors.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal_front_end.h"
@@ -63,16 +65,13 @@ void PrintLine(std::string_view line) {
 // Runs the game on `frontEnd` (a terminal's or a window's) to its end.
 template <typename FrontEnd>
 int PlayOn(FrontEnd& frontEnd, HostSpeaker& speaker, VideoMemory& screen, EndChain& end,
-           const CommandLine& options) {
+           HostSerialPorts& serial) {
   HostFileSystem files{"."};
   HostCalendar calendar;
   HostRandom random;
   files.SetEndCheck([&frontEnd] { frontEnd.CheckForEnd(); });
-  const std::unique_ptr<HostSerialPorts> serial =
-      HostSerialPorts::Create(options.comOptions, frontEnd.GetClock());
-
   Platform platform{screen,   frontEnd.GetKeyboard(), speaker, frontEnd.GetClock(), calendar,
-                    random,   files,                  *serial, end};
+                    random,   files,                  serial, end};
   const RunOutcome outcome = RunProgramToItsEnd(platform, [&frontEnd] { frontEnd.Start(); });
   const ProgramEnd& result = outcome.end;
   const bool failed = outcome.failed;
@@ -89,10 +88,6 @@ int PlayOn(FrontEnd& frontEnd, HostSpeaker& speaker, VideoMemory& screen, EndCha
   std::error_code noFolder;
   const std::string hint = EndHint(result, std::filesystem::current_path(noFolder), PlayerDataFolder());
   if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
-#if !ASTRION_SDL
-  // Once the terminal is given back, where the line stays in sight.
-  if (!options.mute) PrintLine(kNoSoundInThisBuildLine);
-#endif
   return result.exitCode;
 }
 
@@ -116,7 +111,7 @@ bool WantsWindow(const CommandLine& options) {
 
 namespace {
 
-int Play(const CommandLine& options, bool window) {
+int Play(const CommandLine& options, bool window, HostSerialPorts& serial) {
   VideoMemory screen;
   EndChain end;
 #if !ASTRION_SDL
@@ -136,13 +131,20 @@ int Play(const CommandLine& options, bool window) {
       return kNoWindowExitStatus;
     }
     SdlSpeaker speaker(options.mute);
-    return PlayOn(frontEnd, speaker, screen, end, options);
+    return PlayOn(frontEnd, speaker, screen, end, serial);
   }
 #endif
   // Opens the sound device in the background while the terminal starts.
   HostSpeaker speaker(options.mute);
   TerminalFrontEnd terminal(screen, end);
-  return PlayOn(terminal, speaker, screen, end, options);
+#if ASTRION_SDL
+  return PlayOn(terminal, speaker, screen, end, serial);
+#else
+  const int status = PlayOn(terminal, speaker, screen, end, serial);
+  // Once the terminal is given back, where the line stays in sight.
+  if (!options.mute) PrintLine(kNoSoundInThisBuildLine);
+  return status;
+#endif
 }
 
 }  // namespace
@@ -165,6 +167,11 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kVersion:
       std::fwrite(astrion::kVersionText.data(), 1, astrion::kVersionText.size(), stdout);
       return 0;
+    case CommandLine::Action::kNewRoom: {
+      const std::string text = astrion::NewRoomText(astrion::RoomCodeText(astrion::FreshRoomSecret()));
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
     case CommandLine::Action::kRun:
       break;
   }
@@ -173,8 +180,18 @@ int main(int argc, char** argv) {
     astrion::PrintLine(astrion::kNeedsTerminalLine);
     return astrion::kUsageExitStatus;
   }
+  // What the ports need from the network is had, or said, before any screen.
+  const auto serial = astrion::HostSerialPorts::Create(options.comOptions, options.brokers);
+  if (const std::string problem = serial->ListenAtStart(options.comOptions); !problem.empty()) {
+    std::fprintf(stderr, "astrion: %s\n", problem.c_str());
+    return astrion::kListenFailedExitStatus;
+  }
+  if (const std::string problem = astrion::CheckRoomPorts(options); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return astrion::kRoomUnavailableExitStatus;
+  }
   try {
-    return astrion::Play(options, window);
+    return astrion::Play(options, window, *serial);
   } catch (const std::exception& failure) {
     // Before the terminal was taken over: nothing to restore.
     std::fprintf(stderr, "astrion: %s\n", failure.what());

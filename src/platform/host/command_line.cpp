@@ -2,12 +2,18 @@
 
 #include <charconv>
 
+#include "platform/host/room_code.h"
+#include "platform/host/broker_address.h"
+
 namespace astrion {
 
 namespace {
 
 constexpr std::string_view kTcpPrefix = "tcp:";
 constexpr std::string_view kListenPrefix = "listen:";
+constexpr std::string_view kRoomPrefix = "room:";
+// Where ./scripts/web --serve serves the page.
+constexpr std::string_view kPageAddress = "http://127.0.0.1:8080/";
 
 std::string CheckPort(std::string_view port) {
   if (port.empty()) return "a port number is missing";
@@ -54,6 +60,13 @@ std::string CheckComDevice(std::string_view device) {
     if (colon == 0) return "listen: has an empty address before the port";
     return CheckPort(rest.substr(colon + 1));
   }
+  if (device.starts_with(kRoomPrefix)) {
+    if (!ParseRoomCode(device.substr(kRoomPrefix.size()))) {
+      return "room: '" + std::string(device.substr(kRoomPrefix.size())) +
+             "' is not a room code (8 words, as astrion --new-room prints them)";
+    }
+    return {};
+  }
   if (device.front() == '-') return std::string("'").append(device).append("' is not a device");
   return {};
 }
@@ -72,6 +85,25 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     }
     if (word == "--mute") {
       result.mute = true;
+      continue;
+    }
+    if (word == "--new-room") {
+      result.action = CommandLine::Action::kNewRoom;
+      continue;
+    }
+    if (word == "--broker" || word.starts_with("--broker=")) {
+      std::string_view url;
+      if (word.size() > 8) {
+        url = word.substr(9);
+      } else if (i + 1 == arguments.size()) {
+        return Error("--broker needs a URL");
+      } else {
+        url = arguments[++i];
+      }
+      if (!ParseBrokerUrl(url)) {
+        return Error("--broker: '" + std::string(url) + "' is not mqtt://HOST[:PORT] or mqtts://HOST[:PORT]");
+      }
+      result.brokers.emplace_back(url);
       continue;
     }
     if (word == "--aspect") {
@@ -100,6 +132,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
                         word == "--terminal" || word == "--aspect")) {
         return Error(std::string(word) + " takes no value");
       }
+      if (hasDevice && word == "--new-room") {
+        return Error(std::string(word) + " takes no value");
+      }
       if (!word.starts_with('-')) return Error("unexpected argument '" + std::string(word) + "'");
       return Error("unknown option '" + std::string(word) + "'");
     }
@@ -117,6 +152,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   return result;
 }
 
+std::string NewRoomText(std::string_view code) {
+  return std::string(code) + "\n" + std::string(kPageAddress) + "#room=" + std::string(code) + "\n";
+}
+
 std::string UsageText(std::string_view dataFolder) {
   const std::string folder = dataFolder.empty() ? std::string("~/.local/share/astrion") : std::string(dataFolder);
   return "Usage: astrion [OPTION]...\n"
@@ -129,6 +168,12 @@ std::string UsageText(std::string_view dataFolder) {
          "                    a device path      /dev/ttyUSB0, /dev/ttyS0, a pty\n"
          "                    tcp:HOST:PORT      connect to a peer\n"
          "                    listen:[ADDR:]PORT wait for one peer (ADDR: all)\n"
+         "                    room:CODE          meet the other player in a room,\n"
+         "                                       through an MQTT broker, sealed\n"
+         "  --new-room      print a fresh room code and the page's link to it\n"
+         "  --broker URL    the broker of rooms, mqtt://HOST[:PORT] or\n"
+         "                  mqtts://HOST[:PORT] (again for more; default: public\n"
+         "                  brokers with TLS)\n"
          "  --window        play in a window of its own (the default when started\n"
          "                  from a desktop, without a terminal); exit status 69\n"
          "                  when no window can be opened\n"

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace astrion {
 
@@ -15,12 +16,14 @@ inline constexpr int kUsageExitStatus = 64;
 inline constexpr std::string_view kVersionText = "astrion 1.04\n";
 
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kError };
+  enum class Action { kRun, kHelp, kVersion, kNewRoom, kError };
 
   Action action = Action::kRun;
   // Index 1..4 is COM1..COM4; an empty string is a port not named.
   std::array<std::string, 5> comOptions;
   bool mute = false;
+  // --broker URL, in the order given: the brokers a room tries.
+  std::vector<std::string> brokers;
   // Which front end shows the game: chosen by where the program was started
   // (a terminal, or a desktop without one), or named by --window/--terminal.
   enum class FrontEnd { kChosen, kWindow, kTerminal };
@@ -36,6 +39,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 
 // Empty when `device` is a valid COM port device, else what is wrong with it.
 std::string CheckComDevice(std::string_view device);
+
+// What --new-room prints: a fresh code, and the page's link that joins it.
+std::string NewRoomText(std::string_view code);
 
 // The text of --help; `dataFolder` is where the astrion command keeps the
 // player's hall of fame.

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/host/room_code.h"
+#include "platform/host/room_transport.h"
 #include "platform/host/serial_device.h"
 #include "platform/host/tcp_transport.h"
 
@@ -19,6 +21,7 @@ namespace {
 
 constexpr std::string_view kConnectPrefix = "tcp:";
 constexpr std::string_view kListenPrefix = "listen:";
+constexpr std::string_view kRoomPrefix = "room:";
 constexpr std::string_view kDeviceFolder = "/dev/";
 
 std::string Unbracketed(std::string_view host) {
@@ -48,8 +51,11 @@ bool HasUart(const std::string& path) {
   return present;
 }
 
-std::unique_ptr<ByteTransport> MakeTransport(const PortOption& option) {
+std::unique_ptr<ByteTransport> MakeTransport(const PortOption& option, const std::vector<std::string>& brokers) {
   switch (option.kind) {
+    case PortOption::Kind::kRoom:
+      if (const auto secret = ParseRoomCode(option.path)) return std::make_unique<RoomTransport>(*secret, brokers);
+      break;
     case PortOption::Kind::kConnect:
       return std::make_unique<TcpTransport>(TcpTransport::Role::kConnect, option.host, option.port);
     case PortOption::Kind::kListen:
@@ -65,6 +71,11 @@ std::unique_ptr<ByteTransport> MakeTransport(const PortOption& option) {
 PortOption ParsePortOption(std::string_view value) {
   PortOption option;
   option.path = std::string(value);
+  if (value.starts_with(kRoomPrefix)) {
+    option.kind = PortOption::Kind::kRoom;
+    option.path = std::string(value.substr(kRoomPrefix.size()));
+    return option;
+  }
   const bool connect = value.starts_with(kConnectPrefix);
   const bool listen = value.starts_with(kListenPrefix);
   if (!connect && !listen) return option;
@@ -116,13 +127,18 @@ std::vector<std::string> DetectSerialDevices() {
 }
 
 std::unique_ptr<HostSerialPorts> HostSerialPorts::Create(
-    const std::array<std::string, 5>& comOptions, Clock& /*clock*/) {
+    const std::array<std::string, 5>& comOptions, Clock& /*clock*/, const std::vector<std::string>& brokers) {
+  return Create(comOptions, brokers);
+}
+
+std::unique_ptr<HostSerialPorts> HostSerialPorts::Create(const std::array<std::string, 5>& comOptions,
+                                                         const std::vector<std::string>& brokers) {
   auto ports = std::unique_ptr<HostSerialPorts>(new HostSerialPorts());
   const bool named = std::any_of(comOptions.begin() + 1, comOptions.end(),
                                  [](const std::string& value) { return !value.empty(); });
   if (named) {
     for (std::size_t n = 1; n <= kMaxComPorts; ++n) {
-      if (!comOptions[n].empty()) ports->ports_[n] = MakeTransport(ParsePortOption(comOptions[n]));
+      if (!comOptions[n].empty()) ports->ports_[n] = MakeTransport(ParsePortOption(comOptions[n]), brokers);
     }
   } else {
     std::size_t n = 1;
@@ -131,6 +147,17 @@ std::unique_ptr<HostSerialPorts> HostSerialPorts::Create(
     }
   }
   return ports;
+}
+
+std::string HostSerialPorts::ListenAtStart(const std::array<std::string, 5>& comOptions) {
+  for (std::size_t n = 1; n <= kMaxComPorts; ++n) {
+    auto* tcp = dynamic_cast<TcpTransport*>(ports_[n].get());
+    if (tcp == nullptr) continue;
+    if (const std::string problem = tcp->ListenNow(); !problem.empty()) {
+      return "--com" + std::to_string(n) + " " + comOptions[n] + ": the port cannot be listened on (" + problem + ")";
+    }
+  }
+  return {};
 }
 
 int HostSerialPorts::Count() {

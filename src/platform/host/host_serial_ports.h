@@ -17,18 +17,22 @@ namespace astrion {
 
 inline constexpr int kMaxComPorts = 4;
 
+// Exit status when a listening port cannot be had at start (EX_TEMPFAIL of
+// sysexits.h: another program holds it, most often).
+inline constexpr int kListenFailedExitStatus = 75;
+
 // What one --comN value names.
 struct PortOption {
-  enum class Kind { kDevice, kConnect, kListen };
+  enum class Kind { kDevice, kConnect, kListen, kRoom };
   Kind kind = Kind::kDevice;
-  std::string path;  // kDevice
+  std::string path;  // kDevice; kRoom: the code as given
   std::string host;  // kConnect, kListen (empty: every interface); without brackets
   std::string port;  // kConnect, kListen
 
   bool operator==(const PortOption&) const = default;
 };
 
-// "tcp:HOST:PORT", "listen:[ADDR:]PORT" or a device path. An IPv6 address
+// "tcp:HOST:PORT", "listen:[ADDR:]PORT", "room:CODE" or a device path. An IPv6 address
 // goes in brackets ("tcp:[::1]:5000"). The syntax is checked beforehand; a
 // value that does not fit is taken as a device path.
 PortOption ParsePortOption(std::string_view value);
@@ -44,8 +48,18 @@ class HostSerialPorts final : public SerialPorts {
  public:
   // comOptions[1..4]: the --comN values ("" = not given). With none given, the
   // host's serial devices are detected. Nothing is opened or bound here.
+  // `brokers`: the --broker URLs that rooms use (none: the defaults).
   static std::unique_ptr<HostSerialPorts> Create(const std::array<std::string, 5>& comOptions,
-                                                 Clock& clock);
+                                                 Clock& clock, const std::vector<std::string>& brokers = {});
+
+  // The same, before a clock exists: Create does not use it.
+  static std::unique_ptr<HostSerialPorts> Create(const std::array<std::string, 5>& comOptions,
+                                                 const std::vector<std::string>& brokers);
+
+  // Binds every listening port now, so that a port another program holds is
+  // known at start. Empty when all are bound, else one line naming the
+  // first that is not ("--com1 listen:7010: ...").
+  std::string ListenAtStart(const std::array<std::string, 5>& comOptions);
 
   int Count() override;
   ByteTransport* Port(int number) override;

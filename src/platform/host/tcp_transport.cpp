@@ -70,7 +70,7 @@ TcpTransport::~TcpTransport() {
 void TcpTransport::StartOnce() {
   std::call_once(started_, [this] {
     // Bound right away, so a peer that connects from now on is taken.
-    if (role_ == Role::kListen) listenFd_ = OpenListener();
+    if (role_ == Role::kListen) listenFd_ = OpenListener(&listenProblem_);
     thread_ = std::thread(&TcpTransport::Serve, this);
   });
 }
@@ -121,6 +121,11 @@ bool TcpTransport::Send(std::uint8_t byte, Microseconds timeout) {
   }
   wake_.Signal();
   return true;
+}
+
+std::string TcpTransport::ListenNow() {
+  StartOnce();
+  return role_ == Role::kListen && listenFd_ < 0 ? listenProblem_ : std::string();
 }
 
 int TcpTransport::BoundPort() { return boundPort_; }
@@ -176,14 +181,16 @@ void TcpTransport::Serve() {
   }
 }
 
-int TcpTransport::OpenListener() {
+int TcpTransport::OpenListener(std::string* whyNot) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
   AddressList addresses;
-  if (::getaddrinfo(host_.empty() ? nullptr : host_.c_str(), port_.c_str(), &hints,
-                    &addresses.first) != 0) {
+  if (const int failure = ::getaddrinfo(host_.empty() ? nullptr : host_.c_str(), port_.c_str(), &hints,
+                                        &addresses.first);
+      failure != 0) {
+    if (whyNot != nullptr) *whyNot = ::gai_strerror(failure);
     return -1;
   }
   // For every interface prefer one IPv6 socket that also takes IPv4 peers.
@@ -216,6 +223,7 @@ int TcpTransport::OpenListener() {
       }
       return fd;
     }
+    if (whyNot != nullptr) *whyNot = std::strerror(errno);
     ::close(fd);
   }
   return -1;

@@ -49,6 +49,10 @@ class TcpTransport final : public ByteTransport {
   void StopReceiving() override;
   bool Send(std::uint8_t byte, Microseconds timeout) override;
 
+  // A listener binds its port now, if it has not yet; empty when it holds
+  // it, else why it cannot (as the system says). A connecting one: empty.
+  std::string ListenNow();
+
   // The port number the listener is bound to; 0 while it is not bound.
   int BoundPort();
   bool PeerConnected();
@@ -56,7 +60,7 @@ class TcpTransport final : public ByteTransport {
  private:
   void StartOnce();
   void Serve();
-  int OpenListener();
+  int OpenListener(std::string* whyNot = nullptr);
   int ConnectToPeer();
   void Accept();
   void ReadFromPeer();
@@ -70,6 +74,8 @@ class TcpTransport final : public ByteTransport {
   const std::string port_;
 
   std::once_flag started_;
+  // Why the first attempt to listen failed; written before the thread starts.
+  std::string listenProblem_;
   std::atomic<bool> stopping_{false};
   WakeEvent wake_;
   std::thread thread_;

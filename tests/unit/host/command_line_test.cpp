@@ -88,6 +88,38 @@ TEST(CommandLine, WrongOptionsGiveOneLineNamingTheFault) {
   }
 }
 
+TEST(CommandLine, RoomsTheirBrokersAndNewCodes) {
+  const CommandLine line = Parse({"--com1", "room:Acid Bloom fox-lemon-polar-tiger-wasp-zebra", "--broker",
+                                  "mqtt://127.0.0.1:1884", "--broker=mqtts://[::1]", "--broker", "mqtts://example.org/"});
+  ASSERT_EQ(line.action, CommandLine::Action::kRun) << line.error;
+  EXPECT_EQ(line.comOptions[1], "room:Acid Bloom fox-lemon-polar-tiger-wasp-zebra");
+  EXPECT_EQ(line.brokers, (std::vector<std::string>{"mqtt://127.0.0.1:1884", "mqtts://[::1]", "mqtts://example.org/"}));
+  EXPECT_EQ(Parse({"--new-room"}).action, CommandLine::Action::kNewRoom);
+  EXPECT_EQ(NewRoomText("acid-bloom"), "acid-bloom\nhttp://127.0.0.1:8080/#room=acid-bloom\n");
+
+  struct Case {
+    std::vector<std::string_view> words;
+    std::string_view mustMention;
+  };
+  const std::vector<Case> cases = {
+      {{"--com1", "room:acid-bloom"}, "not a room code"},
+      {{"--com1", "room:"}, "not a room code"},
+      {{"--broker"}, "needs a URL"},
+      {{"--broker", "http://example.org"}, "'http://example.org'"},
+      {{"--broker", "mqtt://"}, "'mqtt://'"},
+      {{"--broker", "mqtt://host:0"}, "'mqtt://host:0'"},
+      {{"--broker", "mqtt://host:"}, "'mqtt://host:'"},
+      {{"--broker", "mqtts://[::1"}, "'mqtts://[::1'"},
+      {{"--new-room=yes"}, "takes no value"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine wrong = Parse(c.words);
+    SCOPED_TRACE(std::string(c.words.back()));
+    ASSERT_EQ(wrong.action, CommandLine::Action::kError);
+    EXPECT_NE(wrong.error.find(c.mustMention), std::string::npos) << wrong.error;
+  }
+}
+
 TEST(CommandLine, PortBoundsAndBracketedHostsAreAccepted) {
   for (std::string_view device : {"tcp:h:1", "tcp:h:65535", "tcp:[::1]:7010", "listen:[::]:7010",
                                   "listen:1", "/tmp/pty0", "ttyS0"}) {

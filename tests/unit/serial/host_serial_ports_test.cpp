@@ -30,6 +30,7 @@ TEST(ParsePortOption, SplitsDevicesAndEndpoints) {
       {"listen:5000", {Kind::kListen, "", "", "5000"}},
       {"listen:127.0.0.1:5000", {Kind::kListen, "", "127.0.0.1", "5000"}},
       {"listen:[::]:7", {Kind::kListen, "", "::", "7"}},
+      {"room:Acid Bloom", {Kind::kRoom, "Acid Bloom", "", ""}},
       // Not an endpoint, so a file of that name.
       {"tcp:nohostorport", {Kind::kDevice, "tcp:nohostorport", "", ""}},
   };

@@ -1,0 +1,59 @@
+// A small MQTT 3.1.1 broker for tests that misbehaves on purpose: of what it
+// forwards it drops some, sends some twice, holds some back behind later
+// ones, flips a bit in some and now and then adds a copy of an earlier
+// message (of this game or an earlier one). It keeps every message as it
+// was published.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "local_broker.h"
+#include "platform/host/wake_event.h"
+
+namespace astrion::e2e {
+
+class HostileBroker {
+ public:
+  HostileBroker();
+  ~HostileBroker();
+  HostileBroker(const HostileBroker&) = delete;
+  HostileBroker& operator=(const HostileBroker&) = delete;
+
+  std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+  std::vector<Carried> Published();
+  // What it did, counted.
+  struct Mischief {
+    int dropped = 0, doubled = 0, held = 0, flipped = 0, replayed = 0;
+  };
+  Mischief Done();
+
+ private:
+  struct Client {
+    int fd = -1;
+    std::vector<std::uint8_t> input;
+    bool subscribed = false;
+  };
+  void Serve();
+  void Handle(Client& client);
+  void Forward(const Carried& message);
+  void SendTo(const Carried& message);
+
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  WakeEvent wake_;
+  std::vector<Client> clients_;
+  std::mt19937 random_{2024};
+  std::vector<Carried> held_;
+  std::mutex mutex_;
+  std::vector<Carried> published_;
+  Mischief done_;
+  std::thread thread_;
+};
+
+}  // namespace astrion::e2e
