@@ -26,12 +26,16 @@
 #include "platform/host/own_terminal.h"
 #include "platform/host/room_check.h"
 #include "platform/host/room_code.h"
-#include "platform/host/sdl_speaker.h"
 #include "platform/host/standard_descriptors.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/video_memory.h"
+#if ASTRION_SDL
+#include "platform/host/sdl_speaker.h"
 #include "platform/window/window_session.h"
+#else
+#include "platform/host/silent_speaker.h"
+#endif
 
 namespace astrion {
 
@@ -43,12 +47,29 @@ constexpr std::string_view kNeedsTerminalLine =
     "astrion: needs a terminal of at least 80 x 25 characters on standard input and output "
     "(or --window)";
 
+#if ASTRION_SDL
+using HostSpeaker = SdlSpeaker;
+#else
+using HostSpeaker = SilentSpeaker;
+
+// A program built without SDL has neither the window nor the sound; the
+// package with SDL brings both.
+constexpr std::string_view kNoWindowInThisBuildLine =
+    "astrion: this astrion has no window: the package astrion-sdl brings it (or play with --terminal)";
+constexpr std::string_view kNoSoundInThisBuildLine =
+    "astrion: played without sound: the package astrion-sdl brings it (--mute says nothing)";
+#endif
+
 namespace {
+
+void PrintLine(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
 
 // Runs the game on `host` (a terminal's or a window's) until it ends in any
 // way; `start` brings the session up.
 // `fileNotices` gets what the files have to tell the player after the end.
-RunOutcome PlayOn(Host& host, SdlSpeaker& speaker, VideoMemory& screen, EndChain& end, HostSerialPorts& serial,
+RunOutcome PlayOn(Host& host, HostSpeaker& speaker, VideoMemory& screen, EndChain& end, HostSerialPorts& serial,
                   const std::function<void()>& start, std::string& fileNotices) {
   HostFileSystem files{"."};
   HostCalendar calendar;
@@ -64,7 +85,7 @@ RunOutcome PlayOn(Host& host, SdlSpeaker& speaker, VideoMemory& screen, EndChain
 
 // After the session was restored: the lines for stderr, and the exit status.
 // `lineOnScreen`: a run-time error's line stands on a screen that stays.
-int Report(const RunOutcome& outcome, std::string_view fileNotices, SdlSpeaker& speaker, bool lineOnScreen) {
+int Report(const RunOutcome& outcome, std::string_view fileNotices, HostSpeaker& speaker, bool lineOnScreen) {
   const ProgramEnd& result = outcome.end;
   // Also gives stderr back, which is quiet while the sound device opens.
   speaker.Close();
@@ -100,7 +121,7 @@ int PlayInTerminal(const CommandLine& options, HostSerialPorts& serial) {
   VideoMemory screen;
   EndChain end;
   // Opens the sound device in the background while the terminal starts.
-  SdlSpeaker speaker(options.mute);
+  HostSpeaker speaker(options.mute);
   TerminalSession terminal(screen, end);
   Host host(terminal);
   std::string fileNotices;
@@ -111,10 +132,20 @@ int PlayInTerminal(const CommandLine& options, HostSerialPorts& serial) {
   terminal.Restore(abnormal ? Renderer::End::kBelowLastRow : Renderer::End::kAfterCursor);
   // A run-time error's line is on the screen already, which stays in the
   // terminal: where stderr is that terminal, once is enough.
-  return Report(outcome, fileNotices, speaker, !outcome.failed && SameTerminal(STDERR_FILENO, STDOUT_FILENO));
+  const int status =
+      Report(outcome, fileNotices, speaker, !outcome.failed && SameTerminal(STDERR_FILENO, STDOUT_FILENO));
+#if !ASTRION_SDL
+  // Once the terminal is given back, where the line stays in sight.
+  if (!options.mute) PrintLine(kNoSoundInThisBuildLine);
+#endif
+  return status;
 }
 
-int PlayInWindow(const CommandLine& options, HostSerialPorts& serial) {
+int PlayInWindow([[maybe_unused]] const CommandLine& options, [[maybe_unused]] HostSerialPorts& serial) {
+#if !ASTRION_SDL
+  PrintLine(kNoWindowInThisBuildLine);
+  return kNoWindowExitStatus;
+#else
   VideoMemory screen;
   EndChain end;
   window::WindowSession window(screen, end, window::WindowOptions{options.aspect, 0, true});
@@ -134,6 +165,7 @@ int PlayInWindow(const CommandLine& options, HostSerialPorts& serial) {
   // The window goes whatever the end; its screen with it.
   window.Restore();
   return Report(outcome, fileNotices, speaker, false);
+#endif
 }
 
 }  // namespace
@@ -178,8 +210,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   const bool window = astrion::WantsWindow(options);
   if (!window && (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0)) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(astrion::kNeedsTerminalLine.size()),
-                 astrion::kNeedsTerminalLine.data());
+    astrion::PrintLine(astrion::kNeedsTerminalLine);
     return astrion::kUsageExitStatus;
   }
   // What the ports need from the network is had, or said, before any screen.

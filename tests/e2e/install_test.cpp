@@ -40,10 +40,15 @@ class InstalledGame : public ::testing::Test {
 };
 
 TEST_F(InstalledGame, RunsInThePlayersDataFolderFromAnyFolder) {
-  for (const char* file : {ASTRION_INSTALL_BINDIR "/astrion", "lib/games/astrion/astrion",
-                           "share/games/astrion/astrion.hit", "share/man/man6/astrion.6.gz",
-                           "share/applications/astrion.desktop"}) {
+  for (const char* file : {ASTRION_INSTALL_BINDIR "/astrion", "lib/games/astrion/" ASTRION_INSTALLED_PROGRAM,
+                           "share/games/astrion/astrion.hit", "share/man/man6/astrion.6.gz"}) {
     EXPECT_TRUE(fs::exists(prefix_ / file)) << file;
+  }
+  // What offers the window on a desktop comes only with the window.
+  for (const char* file : {"share/applications/astrion.desktop", "share/icons/hicolor/48x48/apps/astrion.png",
+                           "share/icons/hicolor/scalable/apps/astrion.svg",
+                           "share/metainfo/org.example.astrion.metainfo.xml"}) {
+    EXPECT_EQ(fs::exists(prefix_ / file), ASTRION_SDL != 0) << file;
   }
   const fs::path command = prefix_ / ASTRION_INSTALL_BINDIR / "astrion";
   const fs::path data = prefix_ / "player" / "astrion";

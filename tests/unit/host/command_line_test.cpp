@@ -130,7 +130,7 @@ TEST(CommandLine, PortBoundsAndBracketedHostsAreAccepted) {
 TEST(CommandLine, HelpNamesTheOptionsAndTheStandInKeys) {
   const std::string usage = UsageText("/home/anna/.local/share/astrion");
   for (std::string_view needle : {"--com1 DEVICE", "--com4", "tcp:HOST:PORT", "listen:[ADDR:]PORT",
-                                  "--mute", "-h, --help", "-V, --version", "--window", "--terminal", "--aspect", "F11", "PgUp", "Space",
+                                  "--mute", "-h, --help", "-V, --version", "--window", "--terminal", "--aspect", "F11", "status 69", "PgUp", "Space",
                                   "Enter stands in for", "Tab for Alt", "ESC", "80 x 25", "F1 solo game",
                                   "F5 hall of fame", "F7 credits", "astrion.hit",
                                   "/home/anna/.local/share/astrion"}) {
