@@ -8,6 +8,8 @@
 #include <functional>
 #include <span>
 
+#include "platform/host/idle_keyboard.h"
+#include "platform/host/silent_speaker.h"
 #include "platform/platform.h"
 #include "support/virtual_platform.h"
 
@@ -71,23 +73,6 @@ class InstantClock final : public Clock {
  private:
   ScriptedPeer& peer_;
   Microseconds now_{0};
-};
-
-// A keyboard nobody touches.
-class IdleKeyboard final : public Keyboard {
- public:
-  std::uint8_t ReadDataPort() override { return 0; }
-  bool KeystrokeWaiting() override { return false; }
-  Keystroke TakeKeystroke() override { return {}; }
-  std::uint8_t ReadFlags() override { return 0; }
-  void WriteFlags(std::uint8_t) override {}
-  void RefreshLights() override {}
-};
-
-class SilentSpeaker final : public Speaker {
- public:
-  void StartTone(std::uint16_t) override {}
-  void StopTone() override {}
 };
 
 // Files are never touched by the link; any use of them fails.

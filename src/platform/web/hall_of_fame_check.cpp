@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/host/idle_keyboard.h"
+#include "platform/host/silent_speaker.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/starting_hall_of_fame.h"
 
@@ -50,22 +52,6 @@ class OneFile final : public FileSystem {
   std::span<const std::uint8_t> content_;
 };
 
-class StillKeyboard final : public Keyboard {
- public:
-  std::uint8_t ReadDataPort() override { return 0; }
-  bool KeystrokeWaiting() override { return false; }
-  Keystroke TakeKeystroke() override { return {}; }
-  std::uint8_t ReadFlags() override { return 0; }
-  void WriteFlags(std::uint8_t) override {}
-  void RefreshLights() override {}
-};
-
-class StillSpeaker final : public Speaker {
- public:
-  void StartTone(std::uint16_t) override {}
-  void StopTone() override {}
-};
-
 class StillClock final : public Clock {
  public:
   Microseconds Now() override { return Microseconds{0}; }
@@ -95,8 +81,8 @@ class NoPorts final : public SerialPorts {
 
 int CheckHallOfFame(std::span<const std::uint8_t> content, const HallOfFameLoader& load) {
   VideoMemory screen;
-  StillKeyboard keyboard;
-  StillSpeaker speaker;
+  IdleKeyboard keyboard;
+  SilentSpeaker speaker;
   StillClock clock;
   StillCalendar calendar;
   StillRandom random;
