@@ -1,21 +1,24 @@
 // The web page's figures, each beside its goal: the bytes a player's browser
-// fetches, navigation to the title's first frame, key release to changed
-// canvas, and CPU while the menu waits, measured in headless chromium.
+// fetches, the first frame from the offline cache, a touch key's release to
+// the changed canvas, and what the page costs while the menu waits, measured
+// as the CPU time and wake-ups of chromium's renderer processes.
 //
 //   node page_bench.mjs FOLDER      (FOLDER: the built page)
 // Exits 1 when a figure misses its goal.
-import { readFileSync, readdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 import { OpenPage } from '../../tests/web/page_driver.mjs';
+import { RendererCost } from './renderer_cost.mjs';
 
 const folder = process.argv[2];
 let missed = 0;
 
 function Figure(name, value, unit, goal, met) {
   if (!met) ++missed;
-  console.log(`${name.padEnd(46)} ${value.padStart(12)} ${unit.padEnd(6)} goal ${goal}${met ? '' : '   MISSED'}`);
+  console.log(`${name.padEnd(50)} ${value.padStart(10)} ${unit.padEnd(6)} goal ${goal}${met ? '' : '   MISSED'}`);
 }
 
 function Median(values) {
@@ -28,109 +31,159 @@ function Percentile(values, p) {
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 }
 
-// Seconds of CPU that chromium's processes have used (user + system).
-function BrowserCpuSeconds() {
-  const ticks = 100;  // USER_HZ on Linux
-  let total = 0;
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      if (!/chrom/i.test(name)) continue;
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      total += (Number(fields[11]) + Number(fields[12])) / ticks;
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return total;
+async function Idle(profile, seconds) {
+  const before = RendererCost(profile);
+  const started = performance.now();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = RendererCost(profile);
+  const wall = (performance.now() - started) / 1000;
+  return { cpu: (after.cpu - before.cpu) / wall, wakeUps: (after.wakeUps - before.wakeUps) / wall, wall };
 }
 
 console.log('== the web page ==');
 let raw = 0;
 let gzip = 0;
-for (const name of ['index.html', 'astrion.js', 'astrion.wasm']) {
+for (const name of readdirSync(folder).sort()) {
   const bytes = readFileSync(join(folder, name));
+  const packed = gzipSync(bytes, { level: 9 }).length;
   raw += bytes.length;
-  gzip += gzipSync(bytes, { level: 9 }).length;
-  console.log(`  ${name.padEnd(14)} ${String(bytes.length).padStart(8)} bytes, ${String(gzipSync(bytes, { level: 9 }).length).padStart(7)} gzip`);
+  gzip += packed;
+  console.log(`  ${name.padEnd(22)} ${String(bytes.length).padStart(8)} bytes, ${String(packed).padStart(7)} gzip`);
 }
-Figure('page bytes (html + js + wasm, font included)', (raw / 1024).toFixed(1), 'KiB', 'none (raw)', true);
+Figure('page bytes (every file, font and icons included)', (raw / 1024).toFixed(1), 'KiB', 'none (raw)', true);
 Figure('page bytes gzip', (gzip / 1024).toFixed(1), 'KiB', '< 100 KiB', gzip < 100 * 1024);
 
-const driver = await OpenPage(folder);
+// The least a blinking cursor costs in this browser: a bare canvas of the
+// same size that flips one cell as often as the VGA cursor does, in a
+// browser of its own.
+const floorFolder = mkdtempSync(join(tmpdir(), 'astrion-floor-'));
+writeFileSync(join(floorFolder, 'index.html'), `<!DOCTYPE html><canvas id="c" width="720" height="400"></canvas><script>
+  const c = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
+  let on = false;
+  (function flip() {
+    on = !on;
+    const cell = c.createImageData(9, 16);
+    if (on) cell.data.fill(255);
+    c.putImageData(cell, 90, 90);
+    setTimeout(flip, 8 / 70.086 * 1000);
+  })();</script>`);
+const floor = await OpenPage(floorFolder);
+let flipping;
 try {
-  const { page } = driver;
-  // What chromium costs with an empty page, for comparison below.
+  await floor.page.goto(floor.url);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  flipping = await Idle(floor.profile, 5);
+} finally {
+  await floor.close();
+  rmSync(floorFolder, { recursive: true, force: true });
+}
+
+const desktop = await OpenPage(folder);
+try {
+  const { page } = desktop;
   await page.goto('about:blank');
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  const blankCpuBefore = BrowserCpuSeconds();
-  const blankWallBefore = performance.now();
-  await new Promise((resolve) => setTimeout(resolve, 3000));
-  const blankCpu = (BrowserCpuSeconds() - blankCpuBefore) / ((performance.now() - blankWallBefore) / 1000);
-  // Navigation to the title's first frame, as the page's own clock counts it
-  // (performance.now() starts at the navigation). Fresh loads: nothing cached.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const blank = await Idle(desktop.profile, 5);
+
+  // The waiting menu of a first visit, after the title's sound has ended;
+  // measured before the reloads below, whose pages the browser may keep.
+  await page.goto(desktop.url);
+  await desktop.WaitForMenu(20000);
+  await desktop.WaitFor('the service worker', () => page.evaluate(() => Boolean(navigator.serviceWorker.controller)));
+  // A key the menu ignores starts the sound, which then sleeps in silence.
+  await desktop.Tap('Control');
+  await new Promise((resolve) => setTimeout(resolve, 2500));
+  const scriptBefore = await page.evaluate(() => window.astrionPage.wakeUps);
+  const menu = await Idle(desktop.profile, 10);
+  const scriptWakeUps = ((await page.evaluate(() => window.astrionPage.wakeUps)) - scriptBefore) / menu.wall;
+  Figure('menu waiting: renderer processes\' CPU', (menu.cpu * 100).toFixed(2), '%', '< 0.5 % of a core',
+         menu.cpu < 0.005);
+  Figure('  ... renderer threads\' wake-ups', menu.wakeUps.toFixed(1), '/s', 'none', true);
+  Figure('  ... the page script\'s wake-ups', scriptWakeUps.toFixed(1), '/s', '< 10 /s', scriptWakeUps < 10);
+  Figure('  ... an empty page: renderer CPU', (blank.cpu * 100).toFixed(2), '%', 'none', true);
+  Figure('  ... an empty page: renderer threads\' wake-ups', blank.wakeUps.toFixed(1), '/s', 'none', true);
+  Figure('  ... a bare canvas flipping one cell 8.8 times/s', (flipping.cpu * 100).toFixed(2), '%', 'none', true);
+  Figure('  ... a bare canvas flipping one cell: wake-ups', flipping.wakeUps.toFixed(1), '/s', 'none', true);
+  const audio = await page.evaluate(() => (window.astrionPage.audio ? window.astrionPage.audio.context.state : 'none'));
+  Figure('  ... the audio output, started, while silent', audio, '', 'suspended', audio === 'suspended');
+  // The first visit filled the offline cache; later starts come from it.
   const firstFrames = [];
-  const firstPaints = [];
   for (let run = 0; run < 7; ++run) {
-    await driver.protocol.send('Network.clearBrowserCache').catch(() => {});
-    await page.goto(driver.url);
+    await page.goto(desktop.url);
     await page.waitForFunction(() => window.astrionPage && window.astrionPage.firstFramePainted !== undefined);
-    const times = await page.evaluate(() => [window.astrionPage.firstFrameAt, window.astrionPage.firstFramePainted]);
-    firstFrames.push(times[0]);
-    firstPaints.push(times[1]);
+    firstFrames.push(await page.evaluate(() => window.astrionPage.firstFrameAt));
   }
-  Figure('navigation to first title frame (median of 7)', Median(firstFrames).toFixed(1), 'ms', '< 150 ms',
-         Median(firstFrames) < 150);
+  Figure('navigation to first title frame, from the cache (median of 7)', Median(firstFrames).toFixed(1), 'ms',
+         '< 150 ms', Median(firstFrames) < 150);
   Figure('  ... slowest of 7', Math.max(...firstFrames).toFixed(1), 'ms', 'none', true);
-  Figure('  ... to the frame after it was drawn (median)', Median(firstPaints).toFixed(1), 'ms', 'none', true);
 
-  // CPU while the menu waits.
-  await driver.WaitForMenu(20000);
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  const kIdleSeconds = 5;
-  const metric = async () => Object.fromEntries(
-    (await driver.protocol.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-  await driver.protocol.send('Performance.enable');
-  const before = await metric();
-  const cpuBefore = BrowserCpuSeconds();
-  const wallBefore = performance.now();
-  await new Promise((resolve) => setTimeout(resolve, kIdleSeconds * 1000));
-  const after = await metric();
-  const cpuAfter = BrowserCpuSeconds();
-  const wall = (performance.now() - wallBefore) / 1000;
-  const pageCpu = (after.TaskDuration - before.TaskDuration) / wall;
-  Figure('CPU while the menu waits: the page\'s thread', (pageCpu * 100).toFixed(2), '%', '< 1 % of a core',
-         pageCpu < 0.01);
-  Figure('  ... all of chromium\'s processes', (((cpuAfter - cpuBefore) / wall) * 100).toFixed(2), '%', 'none', true);
-  Figure('  ... all of chromium\'s processes, empty page', (blankCpu * 100).toFixed(2), '%', 'none', true);
 
-  // Key release to changed canvas: arrow keys in a solo game, each at a
-  // player's pace; the time from the keyup event to the canvas update.
-  await driver.Tap('F4');
-  await driver.WaitForText(1, 1, 'Ihr Name?: ');
-  await driver.Type('Bench');
-  await driver.Tap('Enter');
-  await driver.WaitForMenu();
-  await driver.Tap('F1');
-  await driver.WaitForText(25, 19, '<CTRL>: Suche');
-  const latencies = [];
+  // A real key's release to the changed canvas, the same way.
+  await page.goto(desktop.url);
+  await desktop.WaitForMenu(20000);
+  await desktop.Tap('F4');
+  await desktop.WaitForText(1, 1, 'Ihr Name?: ');
+  await desktop.Type('Bench');
+  await desktop.Tap('Enter');
+  await desktop.WaitForMenu();
+  await desktop.Tap('F1');
+  await desktop.WaitForText(25, 19, '<CTRL>: Suche');
+  const keyLatencies = [];
   for (let i = 0; i < 40; ++i) {
     const key = i % 2 === 0 ? 'ArrowRight' : 'ArrowLeft';
-    const x = i % 2 === 0 ? 1 : 0;
     await page.evaluate(() => { window.astrionPage.keyUpFrameMs = null; });
-    await driver.Down(key);
-    await driver.Up(key);
-    await driver.WaitForText(17, 1, `Suchkoordinaten (x:y:z): ${x}:0:0`);
+    await desktop.Down(key);
+    await desktop.Up(key);
+    await desktop.WaitForText(17, 1, `Suchkoordinaten (x:y:z): ${i % 2 === 0 ? 1 : 0}:0:0`);
     await page.waitForFunction(() => window.astrionPage.keyUpFrameMs !== null);
-    latencies.push(await page.evaluate(() => window.astrionPage.keyUpFrameMs));
+    keyLatencies.push(await page.evaluate(() => window.astrionPage.keyUpFrameMs));
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  Figure('key release to changed canvas (median of 40)', Median(latencies).toFixed(2), 'ms', '< 4 ms',
+  Figure('key release to changed canvas (median of 40)', Median(keyLatencies).toFixed(2), 'ms', '< 4 ms',
+         Median(keyLatencies) < 4);
+
+} finally {
+  await desktop.close();
+}
+
+// A touch key's release to the changed canvas: cursor keys in a solo game
+// on a phone, each at a player's pace.
+const phone = await OpenPage(folder, { viewport: { width: 844, height: 390 }, touch: true });
+try {
+  const { page } = phone;
+  await page.goto(phone.url);
+  await phone.WaitForMenu(20000);
+  await phone.TapKey('F4');
+  await phone.WaitForText(1, 1, 'Ihr Name?: ');
+  await page.keyboard.insertText('Bench');
+  await phone.protocol.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: '', windowsVirtualKeyCode: 13 });
+  await phone.protocol.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: '', windowsVirtualKeyCode: 13 });
+  await phone.WaitForMenu();
+  await phone.TapKey('F1');
+  await phone.WaitForText(25, 19, '<CTRL>: Suche');
+  const latencies = [];
+  const fromHandler = [];
+  for (let i = 0; i < 40; ++i) {
+    const key = i % 2 === 0 ? 'ArrowRight' : 'ArrowLeft';
+    await page.evaluate(() => { window.astrionPage.keyUpFrameMs = null; });
+    // A finger rests on a key for about 80 ms in a quick tap.
+    const at = await phone.KeyCentre(key);
+    await phone.Touch('touchStart', [{ ...at, id: 1 }]);
+    await new Promise((resolve) => setTimeout(resolve, 80));
+    await phone.Touch('touchEnd', []);
+    await phone.WaitForText(17, 1, `Suchkoordinaten (x:y:z): ${i % 2 === 0 ? 1 : 0}:0:0`);
+    await page.waitForFunction(() => window.astrionPage.keyUpFrameMs !== null);
+    const [latency, handled] = await page.evaluate(() => [window.astrionPage.keyUpFrameMs,
+      window.astrionPage.keyUpHandledFrameMs]);
+    latencies.push(latency);
+    fromHandler.push(handled);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  Figure('touch key release to changed canvas (median of 40)', Median(latencies).toFixed(2), 'ms', '< 4 ms',
          Median(latencies) < 4);
   Figure('  ... 99th percentile', Percentile(latencies, 99).toFixed(2), 'ms', 'none', true);
+  Figure('  ... from the page\'s handler of the release (median)', Median(fromHandler).toFixed(2), 'ms', 'none', true);
 } finally {
-  await driver.close();
+  await phone.close();
 }
 process.exit(missed === 0 ? 0 : 1);

@@ -56,19 +56,24 @@ export function Cp437Bytes(text) {
   return Buffer.from(Array.from(text, (c) => (c.charCodeAt(0) < 0x80 ? c.charCodeAt(0) : back[c])));
 }
 
-export async function OpenPage(folder) {
-  const server = await serve(folder, 0);
-  const url = `http://127.0.0.1:${server.address().port}/`;
+// `options`: the viewport, touch (a phone's touch screen and coarse
+// pointer), and the base path the page is served under.
+export async function OpenPage(folder, { viewport = { width: 1280, height: 900 }, touch = false, base = '/' } = {}) {
+  const server = await serve(folder, 0, { base });
+  const url = `http://127.0.0.1:${server.address().port}${base}`;
   const profile = mkdtempSync(join(tmpdir(), 'astrion-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: kChromium, headless: true, args: kChromiumFlags, acceptDownloads: true,
-    viewport: { width: 1280, height: 900 },
+    viewport, hasTouch: touch, isMobile: touch, deviceScaleFactor: touch ? 2 : 1,
   });
   const page = context.pages()[0] || (await context.newPage());
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   const protocol = await context.newCDPSession(page);
   const driver = new PageDriver(page, protocol, url, errors);
+  driver.context = context;
+  driver.profile = profile;
+  driver.server = server;
   driver.close = async () => {
     await context.close();
     server.close();
@@ -106,6 +111,27 @@ export class PageDriver {
 
   async Type(text) {
     for (const character of text) await this.Tap(character);
+  }
+
+  // The middle of a touch key, by the code it sends.
+  async KeyCentre(code) {
+    const box = await this.page.locator(`.key[data-code="${code}"]`).boundingBox();
+    if (!box) throw new Error(`no touch key ${code}`);
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+
+  // Fingers on the touch screen: `points` are all those down after the event
+  // (none for touchEnd); a point left out of a touchMove is lifted.
+  async Touch(type, points) {
+    await this.protocol.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map(({ x, y, id }) => ({ x, y, id, radiusX: 2, radiusY: 2, force: 1 })),
+    });
+  }
+
+  async TapKey(code) {
+    const at = await this.KeyCentre(code);
+    await this.Touch('touchStart', [{ ...at, id: 1 }]);
+    await this.Touch('touchEnd', []);
   }
 
   // Video memory as the game wrote it: rows of [byte, attribute].
@@ -221,4 +247,80 @@ export class PageDriver {
       note: document.getElementById('note').textContent,
     }));
   }
+}
+
+// Named steps that print their outcome; a failed step ends the run.
+export function Steps() {
+  const steps = { failures: 0 };
+  steps.Step = async (name, body) => {
+    const started = Date.now();
+    try {
+      await body();
+      console.log(`ok   ${name} (${Date.now() - started} ms)`);
+    } catch (error) {
+      ++steps.failures;
+      console.log(`FAIL ${name}\n${error.stack || error}`);
+      throw error;
+    }
+  };
+  return steps;
+}
+
+// Where the screen and the touch keys sit, and whether the page can scroll.
+export async function Layout(page) {
+  return page.evaluate(() => {
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+    };
+    const scroller = document.scrollingElement;
+    return {
+      width: window.innerWidth, height: window.innerHeight,
+      screen: box(document.getElementById('screen')),
+      keys: document.body.classList.contains('touch') ? box(document.getElementById('keys')) : null,
+      scrollWidth: scroller.scrollWidth, scrollHeight: scroller.scrollHeight,
+    };
+  });
+}
+
+// The screenshot of the canvas as shown, cell by cell, against the canvas's
+// own pixels: the mean brightness of each of the 80 x 25 cells, blinking
+// cells and the cursor's left out (their phase may change in between).
+// Returns the cells that differ.
+export async function ShownCellsDiffer(driver) {
+  const layout = await Layout(driver.page);
+  const { left, top, width, height } = layout.screen;
+  const shot = await driver.page.screenshot({ clip: { x: left, y: top, width, height } });
+  return driver.page.evaluate(async (png) => {
+    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const scaled = new OffscreenCanvas(720, 400);
+    const context = scaled.getContext('2d');
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(bitmap, 0, 0, 720, 400);
+    const shown = context.getImageData(0, 0, 720, 400).data;
+    const drawn = document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 400).data;
+    const screen = window.astrionPage.screen();
+    const cursor = window.astrionPage.cursor();
+    const mean = (pixels, column, row) => {
+      let sum = 0;
+      for (let y = 0; y < 16; ++y) {
+        for (let x = 0; x < 9; ++x) {
+          const at = ((row * 16 + y) * 720 + column * 9 + x) * 4;
+          sum += pixels[at] + pixels[at + 1] + pixels[at + 2];
+        }
+      }
+      return sum / (16 * 9 * 3);
+    };
+    const differ = [];
+    for (let row = 0; row < 25; ++row) {
+      for (let column = 0; column < 80; ++column) {
+        if (screen[row][column][1] & 0x80) continue;
+        if (cursor === ((row + 1) << 8 | (column + 1))) continue;
+        const difference = Math.abs(mean(shown, column, row) - mean(drawn, column, row));
+        if (difference > 24) differ.push(`${column + 1},${row + 1}: ${difference.toFixed(0)}`);
+      }
+    }
+    return differ;
+  }, shot.toString('base64'));
 }

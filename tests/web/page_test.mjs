@@ -78,6 +78,9 @@ try {
     await driver.WaitForMenu();
     await driver.WaitForText(20, 49, '[Jürgen]');
     await ExpectCanvasMatches(driver, 'menu with a name');
+    // The keys started the sound; in the menu's silence the output sleeps.
+    await driver.WaitFor('the audio output asleep', () =>
+      driver.page.evaluate(() => window.astrionPage.audio.context.state === 'suspended'), 5000);
   });
 
   await Step('F2 finds no COM port; ESC leaves the port question', async () => {
@@ -219,15 +222,49 @@ try {
     assert.ok(check, 'the farewell line is not on the canvas');
   });
 
-  await Step('a tampered hall of fame stops the program with its message', async () => {
-    const tampered = Buffer.from(renamedBytes.toString('latin1').replace('\r\n90\r\n', '\r\n91\r\n'), 'latin1');
-    assert.notDeepEqual(tampered, renamedBytes);
-    await driver.page.setInputFiles('#upload', { name: 'astrion.hit', mimeType: 'application/octet-stream', buffer: tampered });
-    await driver.page.click('#again');
-    await driver.page.waitForLoadState();
-    await driver.WaitFor('the end', async () => (await driver.PageState().catch(() => ({}))).ended, 20000);
-    assert.equal(await driver.Text(1, 1, 58), 'Die Hall of Fame wurde unberechtigter Weise manipuliert...');
-    assert.equal((await driver.PageState()).exitCode, 0);
+  const Stored = (key) => driver.page.evaluate((name) => window.localStorage.getItem(name), key)
+    .then((text) => (text === null ? null : Buffer.from(text, 'latin1')));
+  const kStoredTable = 'astrion:file:astrion.hit';
+  const tampered = Buffer.from(renamedBytes.toString('latin1').replace('\r\n90\r\n', '\r\n91\r\n'), 'latin1');
+  assert.notDeepEqual(tampered, renamedBytes);
+
+  await Step('an upload the game would refuse is refused with its reason, the stored table kept', async () => {
+    const cases = [
+      ['one move count changed', tampered, 'Prüfsumme'],
+      ['a word where a number goes', Buffer.from('Name\r\nviele\r\n3\r\n01.01.2000\r\n'), 'keine Zahl'],
+      ['4 MiB', Buffer.concat([renamedBytes, Buffer.alloc(4 << 20, 0x41)]), 'größer'],
+    ];
+    for (const [what, bytes, reason] of cases) {
+      await driver.page.evaluate(() => { document.getElementById('note').textContent = ''; });
+      await driver.page.setInputFiles('#upload', { name: 'astrion.hit', mimeType: 'application/octet-stream', buffer: bytes });
+      await driver.WaitFor(`the notice on ${what}`, async () => (await driver.PageState()).note !== '');
+      const { note } = await driver.PageState();
+      assert.ok(note.startsWith('Bestenliste abgelehnt') && note.includes(reason), `${what}: "${note}"`);
+      assert.deepEqual(await Stored(kStoredTable), renamedBytes, `${what} replaced the stored table`);
+    }
+  });
+
+  await Step('a bad stored table is set aside at start, the shipped one played, the aside one downloadable', async () => {
+    await driver.page.evaluate(([key, text]) => window.localStorage.setItem(key, text), [kStoredTable, tampered.toString('latin1')]);
+    await driver.page.reload();
+    await driver.WaitForMenu(20000);
+    assert.match((await driver.PageState()).note, /beiseitegelegt.*Prüfsumme/);
+    assert.deepEqual(await Stored(kStoredTable), kStartingFile);
+    await driver.Tap('F5');
+    await driver.WaitForText(4, 19, ' 1.   Zor');
+    await driver.Tap('Escape');
+    await driver.WaitForMenu();
+    const [download] = await Promise.all([driver.page.waitForEvent('download'), driver.page.click('#aside')]);
+    assert.deepEqual(readFileSync(await download.path()), tampered);
+  });
+
+  await Step('"Bestenliste zurücksetzen" brings back the shipped table only when confirmed', async () => {
+    await driver.page.evaluate(([key, text]) => window.localStorage.setItem(key, text), [kStoredTable, renamedBytes.toString('latin1')]);
+    for (const confirmed of [false, true]) {
+      driver.page.once('dialog', (dialog) => (confirmed ? dialog.accept() : dialog.dismiss()));
+      await driver.page.click('#reset');
+      assert.deepEqual(await Stored(kStoredTable), confirmed ? kStartingFile : renamedBytes, `confirmed: ${confirmed}`);
+    }
   });
 
   assert.deepEqual(driver.errors, [], 'errors on the page');

@@ -40,8 +40,4 @@ int WebFileSystem::Replace(std::string_view name, std::span<const std::uint8_t> 
   return page::WriteStoredFile(name, content) ? dos_error::kNone : dos_error::kDiskWriteError;
 }
 
-void WebFileSystem::ProvideOnce(std::string_view name, std::span<const std::uint8_t> content) {
-  if (!page::StoredFileSize(name)) page::WriteStoredFile(name, content);
-}
-
 }  // namespace astrion

@@ -12,10 +12,6 @@ class WebFileSystem final : public FileSystem {
  public:
   int OpenForReading(std::string_view name, std::unique_ptr<FileReader>& reader) override;
   int Replace(std::string_view name, std::span<const std::uint8_t> content) override;
-
-  // Stores `content` as `name` unless the page already keeps such a file: a
-  // player's first visit starts with the shipped hall of fame.
-  void ProvideOnce(std::string_view name, std::span<const std::uint8_t> content);
 };
 
 }  // namespace astrion

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "flow/program.h"
+#include "halloffame/hall_of_fame.h"
+#include "run/run.h"
 #include "platform/end_chain.h"
 #include "platform/host/host_calendar.h"
 #include "platform/host/host_random.h"
@@ -16,7 +18,7 @@
 #include "platform/vga/vga_font.h"
 #include "platform/video_memory.h"
 #include "platform/web/page_bridge.h"
-#include "platform/web/starting_hall_of_fame.h"
+#include "platform/web/hall_of_fame_check.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_keyboard.h"
@@ -29,6 +31,16 @@
 EM_JS(void, astrion_attach_front_end, (astrion::WebFrontEnd* frontEnd), {
   Module.astrionPage.attach(frontEnd);
 });
+
+namespace {
+
+// The game's loader, as it runs at start on a fresh run's empty table.
+void LoadHallOfFameAtStart(astrion::Platform& platform) {
+  astrion::Run run(platform);
+  astrion::LoadHallOfFame(run);
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -47,6 +59,11 @@ EMSCRIPTEN_KEEPALIVE int astrion_screen_cell(astrion::WebFrontEnd* frontEnd, int
 
 EMSCRIPTEN_KEEPALIVE int astrion_screen_cursor(astrion::WebFrontEnd* frontEnd) {
   return frontEnd->Screen().CursorRow() << 8 | frontEnd->Screen().CursorColumn();
+}
+
+// For the page's upload: what the game's loader makes of `size` bytes.
+EMSCRIPTEN_KEEPALIVE int astrion_check_hall_of_fame(const std::uint8_t* content, int size) {
+  return astrion::CheckHallOfFame({content, static_cast<std::size_t>(size < 0 ? 0 : size)}, LoadHallOfFameAtStart);
 }
 
 EMSCRIPTEN_KEEPALIVE int astrion_glyph_row(int character, int row) {
@@ -71,7 +88,7 @@ ProgramEnd Play() {
   HostRandom random;
   WebFileSystem files;
   WebSerialPorts serial;
-  files.ProvideOnce("astrion.hit", kStartingHallOfFame);
+  ProvideLoadableHallOfFame(files, LoadHallOfFameAtStart);
   astrion_attach_front_end(&frontEnd);
 
   Platform platform{screen, keyboard, speaker, clock, calendar, random, files, serial, end};

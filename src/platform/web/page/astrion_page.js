@@ -37,22 +37,10 @@ Module.astrionPage = (function () {
   context.fillStyle = '#000';
   context.fillRect(0, 0, kWidth, kHeight);
 
-  // Integer scale only: every VGA pixel a sharp square of device pixels.
-  function fitCanvas() {
-    const bar = document.getElementById('bar');
-    const ratio = window.devicePixelRatio || 1;
-    const freeWidth = window.innerWidth * ratio;
-    const freeHeight = (window.innerHeight - (bar ? bar.offsetHeight + 16 : 0)) * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(freeWidth / kWidth, freeHeight / kHeight)));
-    canvas.style.width = (kWidth * scale) / ratio + 'px';
-    canvas.style.height = (kHeight * scale) / ratio + 'px';
-  }
-  window.addEventListener('resize', fitCanvas);
-  fitCanvas();
-
   // --- The game's turn and the page's ---------------------------------------
 
   let keyUpAt = null;
+  let keyUpHandledAt = null;
   let wakeUp = null;
   let wakeTimer = 0;
 
@@ -64,7 +52,10 @@ Module.astrionPage = (function () {
     resolve();
   }
 
+  // For the benchmark: how often the game's waits woke the page's script.
+  page.wakeUps = 0;
   page.waitForEvent = function (ms) {
+    ++page.wakeUps;
     return new Promise(function (resolve) {
       wakeUp = resolve;
       // Whole milliseconds, rounded up: a timer cut short would leave a
@@ -121,10 +112,13 @@ Module.astrionPage = (function () {
     }
     if (keyUpAt !== null) {
       page.keyUpFrameMs = now - keyUpAt;
+      page.keyUpHandledFrameMs = keyUpHandledAt === null ? null : now - keyUpHandledAt;
       keyUpAt = null;
+      keyUpHandledAt = null;
     }
     page.lastFrameAt = now;
     ++page.frames;
+    if (page.onScreenChange) page.onScreenChange();
   };
 
   // --- Keyboard ---------------------------------------------------------------
@@ -139,32 +133,93 @@ Module.astrionPage = (function () {
     return chars[0].codePointAt(0);
   }
 
+  // Keys a soft keyboard sends without a place on the keyboard (no code).
+  const kCodeOfKey = { Enter: 'Enter', Backspace: 'Backspace' };
+
+  // One key event into the game, from a real key or a key of the page's own.
+  page.sendKey = function (code, kind, text) {
+    if (!page.session) return;
+    Module.ccall('astrion_key', null, ['number', 'string', 'number', 'number'],
+                 [page.session, code, kind, kind === kEventRelease ? 0 : text]);
+    wake();
+  };
+  // A touch key's release, for the latency figure as with real keys.
+  page.markKeyUp = function (at) {
+    keyUpAt = at;
+    keyUpHandledAt = performance.now();
+  };
+  page.kEventPress = kEventPress;
+  page.kEventRepeat = kEventRepeat;
+  page.kEventRelease = kEventRelease;
+
+  // The field whose input a system keyboard types into (the name entry).
+  const typing = document.getElementById('typing');
+
   function onKey(event) {
+    startSound();
     if (page.ended || kBrowserKeys.has(event.code)) return;
-    if (event.target instanceof HTMLInputElement || event.target instanceof HTMLButtonElement) {
+    // A soft keyboard's keys carry no code; what they type arrives as input.
+    const code = event.code || kCodeOfKey[event.key] || '';
+    if (!code || event.key === 'Unidentified' || event.isComposing) return;
+    if (event.code && page.onPhysicalKey) page.onPhysicalKey();
+    if (event.target !== typing && (event.target instanceof HTMLInputElement || event.target instanceof HTMLButtonElement)) {
       if (event.code !== 'Escape') event.target.blur();
     }
     // The game's keys are the game's: no reload on F5, no scrolling on Space,
     // no menu on Alt, no focus change on Tab.
     event.preventDefault();
-    startSound();
-    if (!page.session) return;
     let kind = kEventPress;
     if (event.type === 'keyup') kind = kEventRelease;
     else if (event.repeat) kind = kEventRepeat;
     if (kind === kEventRelease) keyUpAt = event.timeStamp;
-    Module.ccall('astrion_key', null, ['number', 'string', 'number', 'number'],
-                 [page.session, event.code, kind, kind === kEventRelease ? 0 : typedText(event)]);
-    wake();
+    page.sendKey(code, kind, typedText(event));
+    // Enter ends the name, and with it the system keyboard.
+    if (event.target === typing && code === 'Enter' && kind === kEventRelease) typing.blur();
   }
   window.addEventListener('keydown', onKey, true);
   window.addEventListener('keyup', onKey, true);
-  // Keys held while the page loses the keyboard are never released there.
-  window.addEventListener('blur', function () {
+
+  // The keys a character is typed with, for text from a system keyboard: its
+  // key where a German keyboard has it, else any key that types no text of
+  // its own; the character goes with it.
+  const kCodeOfCharacter = { ' ': 'Space', 'ü': 'BracketLeft', 'Ü': 'BracketLeft', 'ö': 'Semicolon', 'Ö': 'Semicolon',
+                             'ä': 'Quote', 'Ä': 'Quote', 'ß': 'Minus' };
+  function codeOfCharacter(character) {
+    if (kCodeOfCharacter[character]) return kCodeOfCharacter[character];
+    if (/^[a-z]$/i.test(character)) return 'Key' + character.toUpperCase();
+    if (/^[0-9]$/.test(character)) return 'Digit' + character;
+    return 'Backquote';
+  }
+  typing.addEventListener('input', function () {
+    for (const character of Array.from(typing.value)) {
+      const code = codeOfCharacter(character);
+      page.sendKey(code, kEventPress, character.codePointAt(0));
+      page.sendKey(code, kEventRelease, 0);
+    }
+    typing.value = '';
+  });
+  page.openTyping = function () {
+    typing.value = '';
+    typing.focus({ preventScroll: true });
+  };
+
+  // Keys held while the page loses the keyboard, or is hidden (another app,
+  // a locked screen), are never released there.
+  function releaseHeldKeys() {
+    if (page.onReleaseAll) page.onReleaseAll();
     if (!page.session) return;
     Module.ccall('astrion_release_held_keys', null, ['number'], [page.session]);
     wake();
+  }
+  window.addEventListener('blur', releaseHeldKeys);
+  window.addEventListener('pagehide', releaseHeldKeys);
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden) releaseHeldKeys();
   });
+  // Sound may start with any gesture the browser counts.
+  for (const type of ['pointerdown', 'pointerup', 'click', 'touchend']) {
+    window.addEventListener(type, function () { startSound(); }, true);
+  }
 
   // --- Speaker ----------------------------------------------------------------
 
@@ -177,11 +232,22 @@ Module.astrionPage = (function () {
   let hertzNow = 0;
   let muted = readStored('mute') === '1';
 
+  // The audio output sleeps through silences (an oscillator running at zero
+  // volume costs the audio thread as much as a tone): suspended after this
+  // long without a tone, resumed for the next.
+  const kSilenceBeforeSleepMs = 1000;
+  let sleeping = false;
+  let waking = null;
+  let sleepTimer = 0;
+  // The tone changes while the output wakes up, replayed once it runs, so
+  // that their rhythm holds.
+  let changesWhileWaking = [];
+
   function scheduleTone(hertz, atMs) {
     if (!audio) return;
     let at = atMs / 1000 + audioOffset;
     // The audio clock stands still while the page is hidden or the output
-    // stalls: then the two clocks are matched afresh.
+    // stalls or sleeps: then the two clocks are matched afresh.
     if (at < audio.currentTime || at > audio.currentTime + 4 * kToneLeadSeconds) {
       audioOffset = audio.currentTime - atMs / 1000 + kToneLeadSeconds;
       at = audio.currentTime + kToneLeadSeconds;
@@ -190,10 +256,37 @@ Module.astrionPage = (function () {
     gain.gain.setValueAtTime(hertz > 0 ? kVolume : 0, at);
   }
 
+  function sleepInSilence() {
+    clearTimeout(sleepTimer);
+    if (!audio || hertzNow !== 0) return;
+    sleepTimer = setTimeout(function () {
+      if (hertzNow !== 0 || waking || audio.state !== 'running') return;
+      sleeping = true;
+      audio.suspend();
+    }, kSilenceBeforeSleepMs);
+  }
+
+  function wakeForTone(hertz, atMs) {
+    changesWhileWaking.push([atMs, hertz]);
+    if (waking) return;
+    waking = audio.resume().then(function () {
+      sleeping = false;
+      waking = null;
+      const changes = changesWhileWaking;
+      changesWhileWaking = [];
+      // The first change now, the others as far after it as they came.
+      audioOffset = audio.currentTime - changes[0][0] / 1000 + kToneLeadSeconds;
+      for (const change of changes) scheduleTone(change[1], change[0]);
+      sleepInSilence();
+    });
+  }
+
   // Browsers allow sound only after a gesture: the first key starts it.
   function startSound() {
     if (audio) {
-      if (audio.state === 'suspended') audio.resume();
+      if (audio.state === 'suspended' && !sleeping) {
+        audio.resume().then(sleepInSilence);
+      }
       return;
     }
     const AudioContextType = window.AudioContext || window.webkitAudioContext;
@@ -210,12 +303,22 @@ Module.astrionPage = (function () {
     audioOffset = audio.currentTime - performance.now() / 1000 + kToneLeadSeconds;
     page.audio = { context: audio, oscillator: oscillator, gain: gain, master: master };
     scheduleTone(hertzNow, performance.now());
+    if (audio.state === 'suspended') audio.resume().then(sleepInSilence);
+    else sleepInSilence();
   }
 
   page.setTone = function (hertz, atMs) {
     page.tones.push([atMs, hertz]);
     hertzNow = hertz;
+    if (!audio) return;
+    if (sleeping || waking) {
+      if (!waking && hertz === 0) return;
+      wakeForTone(hertz, atMs);
+      return;
+    }
     scheduleTone(hertz, atMs);
+    if (hertz === 0) sleepInSilence();
+    else clearTimeout(sleepTimer);
   };
 
   const muteButton = document.getElementById('mute');
@@ -292,28 +395,96 @@ Module.astrionPage = (function () {
   const kHallOfFame = 'astrion.hit';
   const note = document.getElementById('note');
 
-  document.getElementById('download').addEventListener('click', function (event) {
-    event.target.blur();
-    const text = readStored('file:' + kHallOfFame);
+  function offerDownload(text, fileName) {
     if (text === null) return;
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([textToBytes(text)], { type: 'application/octet-stream' }));
-    link.download = kHallOfFame;
+    link.download = fileName;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+  }
+
+  document.getElementById('download').addEventListener('click', function (event) {
+    event.target.blur();
+    offerDownload(readStored('file:' + kHallOfFame), kHallOfFame);
   });
+
+  // An upload is held to the game's own loader (compiled into the page)
+  // before it replaces the stored table: a file the game would refuse never
+  // gets in, and the table that works stays.
+  const kLargestTable = 64 * 1024;
+  const kTampered = -1;
+
+  function refusalReason(verdict) {
+    if (verdict === kTampered) return 'ihre Prüfsumme passt nicht zu den Einträgen';
+    if (verdict === 106) return 'eine Zeile für Züge, Fortschritt oder Summe ist keine Zahl';
+    return 'das Spiel würde mit Fehler ' + verdict + ' enden';
+  }
+
+  function checkTable(bytes) {
+    if (bytes.length > kLargestTable) return 'sie ist größer als jede gültige Bestenliste';
+    const at = Module._malloc(Math.max(1, bytes.length));
+    if (!at) return 'sie passt nicht in den Speicher der Seite';
+    try {
+      HEAPU8.set(bytes, at);
+      const verdict = Module._astrion_check_hall_of_fame(at, bytes.length);
+      return verdict === 0 ? null : refusalReason(verdict);
+    } finally {
+      Module._free(at);
+    }
+  }
 
   document.getElementById('upload').addEventListener('change', function (event) {
     const file = event.target.files && event.target.files[0];
     event.target.blur();
     if (!file) return;
+    const refuse = function (reason) {
+      note.textContent = 'Bestenliste abgelehnt: ' + reason + '. Die bisherige bleibt.';
+    };
+    event.target.value = '';
+    // A huge file is not read only to be refused.
+    if (file.size > kLargestTable) {
+      refuse('sie ist größer als jede gültige Bestenliste');
+      return;
+    }
     file.arrayBuffer().then(function (buffer) {
-      const stored = writeStored('file:' + kHallOfFame, bytesToText(new Uint8Array(buffer)));
-      note.textContent = stored ? 'Bestenliste übernommen; sie gilt ab dem nächsten Start.' : 'Die Bestenliste passt nicht in den Speicher der Seite.';
-      event.target.value = '';
+      const bytes = new Uint8Array(buffer);
+      const refused = checkTable(bytes);
+      if (refused) {
+        refuse(refused);
+        return;
+      }
+      const stored = writeStored('file:' + kHallOfFame, bytesToText(bytes));
+      note.textContent = stored ? 'Bestenliste übernommen; sie gilt ab dem nächsten Start.'
+                                : 'Die Bestenliste passt nicht in den Speicher der Seite.';
     });
+  });
+
+  document.getElementById('reset').addEventListener('click', function (event) {
+    event.target.blur();
+    if (!window.confirm('Die gespeicherte Bestenliste durch die mitgelieferte ersetzen?')) return;
+    const shipped = HEAPU8.subarray(Module._astrion_shipped_hall_of_fame(),
+                                    Module._astrion_shipped_hall_of_fame() + Module._astrion_shipped_hall_of_fame_size());
+    note.textContent = writeStored('file:' + kHallOfFame, bytesToText(shipped))
+      ? 'Die mitgelieferte Bestenliste gilt wieder.' : 'Die Bestenliste passt nicht in den Speicher der Seite.';
+  });
+
+  // A stored table the game would refuse is kept aside, not lost: the player
+  // can download it, and the shipped one is used meanwhile.
+  const asideButton = document.getElementById('aside');
+  page.setAsideStoredFile = function (name, verdict) {
+    const text = readStored('file:' + name);
+    if (text !== null) writeStored('aside:' + name, text);
+    note.textContent = 'Die gespeicherte Bestenliste wurde beiseitegelegt, weil ' + refusalReason(verdict) +
+                       '; es gilt die mitgelieferte.';
+    asideButton.hidden = false;
+  };
+  asideButton.hidden = readStored('aside:' + kHallOfFame) === null;
+  asideButton.addEventListener('click', function (event) {
+    event.target.blur();
+    offerDownload(readStored('aside:' + kHallOfFame), 'astrion-beiseite.hit');
   });
 
   // --- The end ----------------------------------------------------------------
@@ -326,7 +497,10 @@ Module.astrionPage = (function () {
     const again = document.getElementById('again');
     again.href = window.location.pathname + window.location.search;
     again.hidden = false;
-    if (audio) gain.gain.setValueAtTime(0, audio.currentTime);
+    if (audio && !sleeping) {
+      gain.gain.setValueAtTime(0, audio.currentTime);
+      sleepInSilence();
+    }
   };
 
   window.astrionPage = page;
