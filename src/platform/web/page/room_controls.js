@@ -88,6 +88,7 @@
       refused: 'Der Broker ' + detail + ' hat die Verbindung abgelehnt.',
       full: 'Der Raum ist voll: dort spielen schon zwei. Ein neuer Raum hilft.',
       paired: 'Raum ' + room.code + ': der Mitspieler ist da.',
+      'no-room': 'COM1 ist ein Raum: für zwei Spieler erst einen Raum anlegen oder beitreten.',
     };
     if (messages[state]) say(messages[state]);
   };

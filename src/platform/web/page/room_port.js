@@ -84,6 +84,7 @@ Module.astrionRoom = (function () {
     room.portOpen = true;
     pending = [];
     if (room.link) beginSession();
+    else tell('no-room');
   };
 
   room.close = function () {
@@ -123,6 +124,8 @@ Module.astrionRoom = (function () {
   // One chunk into the port's receive ring at once, then the game's turn.
   function deliver(bytes) {
     if (!room.port || !room.portOpen || bytes.length === 0) return;
+    // For the tests: what the peer sent, when asked to keep it.
+    if (room.received) room.received.push(...bytes);
     const at = Module._malloc(bytes.length);
     HEAPU8.set(bytes, at);
     Module._astrion_room_receive(room.port, at, bytes.length);
@@ -267,5 +270,6 @@ Module.astrionRoom = (function () {
     }, Math.max(0, Math.ceil(deadline - now())));
   }
 
+  window.astrionRoom = room;
   return room;
 })();
