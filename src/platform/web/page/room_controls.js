@@ -77,6 +77,8 @@
     link.hidden = false;
     say('Raum ' + code + ': verbinde mit dem Broker …');
     room.join(code, brokers);
+    // The keys are the game's again.
+    document.getElementById('screen').focus({ preventScroll: true });
     return true;
   }
 
