@@ -30,6 +30,8 @@ class LocalBroker {
   // Again on the same port; true once it takes connections.
   bool Start();
   int Port() const { return port_; }
+  // On 127.0.0.1 also a WebSocket listener, for the page.
+  std::string WebSocketUrl() const { return "ws://" + address_ + ":" + std::to_string(webSocketPort_); }
   std::string Url() const { return "mqtt://" + address_ + ":" + std::to_string(port_); }
 
  private:
@@ -40,6 +42,7 @@ class LocalBroker {
   std::string address_ = "127.0.0.1";
   std::filesystem::path folder_;
   int port_ = 0;
+  int webSocketPort_ = 0;
   pid_t pid_ = -1;
 };
 

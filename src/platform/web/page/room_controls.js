@@ -55,6 +55,10 @@
       say('Einen Augenblick: das Spiel lädt noch.');
       return false;
     }
+    if (!window.crypto || !crypto.subtle) {
+      say('Räume brauchen eine sichere Seite: https:// oder 127.0.0.1.');
+      return false;
+    }
     const code = canonical(typed);
     if (!code) {
       say('Raumcode ungültig: acht Wörter der Liste, etwa acid-bloom-fox-lemon-polar-tiger-wasp-zebra.');
