@@ -152,6 +152,8 @@ Module.astrionRoom = (function () {
     room.link = new roomLink.Link(secrets, publish, deliver);
     room.link.topic = secrets.topic;
     if (room.portOpen) beginSession();
+    // What the game wrote before there was a room waits for the peer.
+    flush();
     connect(mine);
   };
 
