@@ -160,6 +160,20 @@ try {
     assert.equal(layout.ships.length, 15);
   });
 
+  await Step('a third page in the room is told it is full', async () => {
+    const third = await OpenPage(folder);
+    try {
+      await third.page.goto(third.url);
+      await third.WaitForMenu(20000);
+      await third.page.fill('#room-brokers', broker.webUrl);
+      await third.page.fill('#room-code', code);
+      await third.page.click('#room-join');
+      await third.WaitFor('the room full', async () => /Raum ist voll/.test(await third.page.textContent('#room-note')));
+    } finally {
+      await third.close();
+    }
+  });
+
   await Step('a probe each way crosses the room', async () => {
     await MoveTo(server, serverCursor, layout.empty[0]);
     await Probe(server, serverCursor);
