@@ -10,6 +10,7 @@ namespace astrion {
 struct Keystroke {
   std::uint8_t scanCode = 0;
   std::uint8_t character = 0;
+  friend constexpr bool operator==(const Keystroke&, const Keystroke&) = default;
 };
 
 // Characters of a keystroke that the line input acts on.

@@ -190,7 +190,16 @@ TEST(TwoPlayersInARoom, AWholeGameThroughTheBrokerWhichSeesNoCodeNameOrLayout) {
                                             std::string_view("Klara"), std::string_view("server\n")}) {
         EXPECT_FALSE(Contains(*bytes, secret)) << secret << " seen on the broker";
       }
-      for (const std::string& plane : planes) EXPECT_FALSE(Contains(*bytes, std::string_view(plane).substr(0, 24)));
+      // Half a plane with a ship in it: a plane split over two chunks leaves half of it in one, and runs of
+      // zeros alone also occur in the 42-byte frame headers.
+      for (const std::string& plane : planes) {
+        for (std::size_t start = 0; start + 50 <= plane.size(); ++start) {
+          const std::string_view half = std::string_view(plane).substr(start, 50);
+          if (half.find('\x01') != std::string_view::npos) {
+            EXPECT_FALSE(Contains(*bytes, half)) << "a plane seen on the broker";
+          }
+        }
+      }
     }
   }
 }

@@ -19,7 +19,7 @@ using astrion::Keystroke;
 using astrion::Microseconds;
 
 struct CheckingSink final : astrion::InputSink {
-  void KeyEvent(astrion::KeyAction action, astrion::PortKey key, Microseconds at) override {
+  void KeyEvent(astrion::KeyAction action, astrion::KeyboardKey key, Microseconds at) override {
     // Only keys of the PC keyboard: a make code of 1..127.
     if (key.make == 0 || key.make > 0x7F) std::abort();
     queues.KeyEvent(action, key, at);

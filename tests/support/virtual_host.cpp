@@ -26,7 +26,7 @@ void VirtualFrontEnd::Leave() {
   joined_ = false;
 }
 
-void VirtualPlayer::At(Microseconds at, KeyAction action, PortKey key, std::uint8_t character) {
+void VirtualPlayer::At(Microseconds at, KeyAction action, KeyboardKey key, std::uint8_t character) {
   HostInput& input = input_;
   time_.Schedule(at, [&input, at, action, key, character] {
     input.Deliver([&](InputQueues& queues) {
@@ -36,7 +36,7 @@ void VirtualPlayer::At(Microseconds at, KeyAction action, PortKey key, std::uint
   });
 }
 
-void VirtualPlayer::Stroke(Microseconds at, PortKey key, bool releaseEvents, int holdMs) {
+void VirtualPlayer::Stroke(Microseconds at, KeyboardKey key, bool releaseEvents, int holdMs) {
   if (!releaseEvents) {
     At(at, KeyAction::kTap, key);
     return;

@@ -51,10 +51,10 @@ class VirtualPlayer {
  public:
   VirtualPlayer(VirtualTime& time, HostInput& input) : time_(time), input_(input) {}
 
-  void At(Microseconds at, KeyAction action, PortKey key, std::uint8_t character = 0);
+  void At(Microseconds at, KeyAction action, KeyboardKey key, std::uint8_t character = 0);
   // A key pressed at `at` and let go `holdMs` later: in a terminal with
   // release events as two events, in a legacy one as a tap at the press.
-  void Stroke(Microseconds at, PortKey key, bool releaseEvents, int holdMs = 40);
+  void Stroke(Microseconds at, KeyboardKey key, bool releaseEvents, int holdMs = 40);
 
  private:
   VirtualTime& time_;

@@ -16,7 +16,7 @@ bool Reports(std::uint8_t last, std::uint8_t byte) {
 
 }  // namespace
 
-void InputQueues::PushCode(std::uint8_t code, PortKey key, KeyAction action) {
+void InputQueues::PushCode(std::uint8_t code, KeyboardKey key, KeyAction action) {
   // Whatever follows the prefix reports nothing, so it matters only where it
   // would report the last byte and the code itself would not, or the reverse.
   const std::uint8_t previous = Previous();
@@ -26,7 +26,7 @@ void InputQueues::PushCode(std::uint8_t code, PortKey key, KeyAction action) {
   port_.Push({code, key, action, keyEvents_});
 }
 
-bool InputQueues::IsAutorepeat(PortKey key, Microseconds at) const {
+bool InputQueues::IsAutorepeat(KeyboardKey key, Microseconds at) const {
   // Only while the previous tap's release still waits to be read: a loop that
   // keeps up sees every repeat, as on the PC.
   const Microseconds gap = at - lastTapAt_;
@@ -34,7 +34,7 @@ bool InputQueues::IsAutorepeat(PortKey key, Microseconds at) const {
          port_.Back().key == key && port_.Back().action == KeyAction::kTap;
 }
 
-void InputQueues::KeyEvent(KeyAction action, PortKey key, Microseconds at) {
+void InputQueues::KeyEvent(KeyAction action, KeyboardKey key, Microseconds at) {
   if (key.make == 0) return;
   ++keyEvents_;
   const auto breakCode = static_cast<std::uint8_t>(key.make | scan::kBreakBit);

@@ -33,7 +33,7 @@ class InputQueues final : public InputSink {
 
   // A full port queue drops the new key event; a full keystroke buffer the
   // new keystroke, as the BIOS does.
-  void KeyEvent(KeyAction action, PortKey key, Microseconds at) override;
+  void KeyEvent(KeyAction action, KeyboardKey key, Microseconds at) override;
   void Key(Keystroke keystroke) override;
 
   bool HasUnreadPortByte() const { return !port_.Empty(); }
@@ -60,7 +60,7 @@ class InputQueues final : public InputSink {
  private:
   struct PortEntry {
     std::uint8_t byte = 0;
-    PortKey key;
+    KeyboardKey key;
     KeyAction action = KeyAction::kTap;
     std::uint64_t event = 0;  // the key event that queued it
   };
@@ -71,15 +71,15 @@ class InputQueues final : public InputSink {
 
   // The byte before a new one: the reader's last, once it read all.
   std::uint8_t Previous() const { return port_.Empty() ? shown_ : port_.Back().byte; }
-  void PushCode(std::uint8_t code, PortKey key, KeyAction action);
-  bool IsAutorepeat(PortKey key, Microseconds at) const;
+  void PushCode(std::uint8_t code, KeyboardKey key, KeyAction action);
+  bool IsAutorepeat(KeyboardKey key, Microseconds at) const;
 
   BoundedQueue<PortEntry, kPortCapacity> port_;
   std::uint8_t shown_ = 0;
   BoundedQueue<QueuedKeystroke, kKeystrokeCapacity> keystrokes_;
   std::uint64_t keyEvents_ = 0;
   // A legacy terminal's last tap, to tell its autorepeat.
-  std::optional<PortKey> lastTap_;
+  std::optional<KeyboardKey> lastTap_;
   Microseconds lastTapAt_{0};
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/host/pc_keys.h"
 #include "platform/keyboard.h"
 
 namespace astrion {
@@ -13,25 +14,24 @@ namespace astrion {
 // terminals without release events report.
 enum class KeyAction : std::uint8_t { kTap, kPress, kRepeat, kRelease };
 
-// A key as the PC keyboard sends it: its make code (scan code set 1), and
-// whether the 0xE0 prefix goes before its bytes (the separate cursor block,
-// right Ctrl and Alt).
-struct PortKey {
-  std::uint8_t make = 0;
-  bool extended = false;
-  friend bool operator==(const PortKey&, const PortKey&) = default;
-};
-
 class InputSink {
  public:
   virtual ~InputSink() = default;
   // The key event that happened at `at` (monotonic time).
-  virtual void KeyEvent(KeyAction action, PortKey key, Microseconds at) = 0;
+  virtual void KeyEvent(KeyAction action, KeyboardKey key, Microseconds at) = 0;
   // The keystroke that the key of the last KeyEvent typed.
   virtual void Key(Keystroke keystroke) = 0;
   // A key that stands for a signal (Ctrl+C: SIGINT, Ctrl+\: SIGQUIT, Ctrl+Z:
   // SIGTSTP), where a terminal reports it as a key instead of signalling.
   virtual void Signal(int /*signal*/) {}
+
+  // What a key's event delivers, from every front end alike: the event at
+  // the port (none for a character whose key is unknown), then the
+  // keystroke, for any event but a release.
+  void Deliver(KeyAction action, const pc_keys::KeyPress& press, Microseconds at) {
+    if (press.port.make != scan::kNone) KeyEvent(action, press.port, at);
+    if (action != KeyAction::kRelease && press.keystroke.character != 0) Key(press.keystroke);
+  }
 };
 
 }  // namespace astrion

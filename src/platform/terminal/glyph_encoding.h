@@ -25,7 +25,6 @@ class GlyphEncoding {
   // C locale, which says nothing of the terminal, counts as UTF-8.
   static GlyphEncoding FromLocale();
 
-  bool IsUtf8() const { return utf8_; }
   const Utf8Bytes& Glyph(std::uint8_t cp437) const { return glyphs_[cp437]; }
   // Any character, for texts of the front end's own.
   Utf8Bytes Encode(char32_t character) const;

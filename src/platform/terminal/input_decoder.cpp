@@ -97,7 +97,7 @@ void InputDecoder::Expire(Microseconds now, InputSink& sink) {
   eventAt_ = now;
   if (state_ == State::kEscape && now >= escapeAt_ + kLoneEscapeWait) {
     Reset();
-    Emit(key_table::kEscKey, Event::kTap, sink);
+    Emit(key_table::PressOf(key_table::Plain(scan::kEsc)), Event::kTap, sink);
   }
 }
 
@@ -124,7 +124,7 @@ void InputDecoder::FeedByte(std::uint8_t byte, Microseconds at, InputSink& sink)
         altPrefix_ = false;
       } else if (byte == kEscape) {
         // The first was a key of its own; the second may begin a sequence.
-        Emit(key_table::kEscKey, Event::kTap, sink);
+        Emit(key_table::PressOf(key_table::Plain(scan::kEsc)), Event::kTap, sink);
         escapeAt_ = at;
       } else {
         state_ = State::kGround;
@@ -168,7 +168,7 @@ void InputDecoder::FeedByte(std::uint8_t byte, Microseconds at, InputSink& sink)
       Reset();
       // The Linux console's F1..F5: ESC [ [ A..E.
       if (byte >= 'A' && byte <= 'E') {
-        Emit(key_table::Plain(static_cast<std::uint8_t>(scan::kF1 + (byte - 'A'))), Event::kTap, sink);
+        Emit(key_table::PressOf(key_table::Plain(static_cast<ScanCode>(scan::kF1 + (byte - 'A')))), Event::kTap, sink);
       } else {
         Ground(byte, at, sink);
       }
@@ -236,28 +236,28 @@ void InputDecoder::Ground(std::uint8_t byte, Microseconds at, InputSink& sink) {
 // A character as a terminal sends it outside any sequence: legacy reports
 // presses only, so each is a tap.
 void InputDecoder::Character(char32_t codePoint, InputSink& sink) {
-  PcKey key;
+  key_table::KeyPress press;
   switch (codePoint) {
     case U'\r':
     case U'\n':
-      key = key_table::kEnterKey;
+      press = key_table::PressOf(key_table::Plain(scan::kEnter));
       break;
     case U'\t':
-      key = key_table::kTabKey;
+      press = key_table::PressOf(key_table::Plain(scan::kTab));
       break;
     case 0x7F:
     case U'\b':
-      key = key_table::kBackspaceKey;
+      press = key_table::PressOf(key_table::Plain(scan::kBackspace));
       break;
     default: {
       const auto cp437 = Cp437FromUnicode(codePoint);
       if (!cp437) return;  // a control character, or one the code page lacks
-      key = key_table::KeyOfCharacter(codePoint, *cp437);
+      press = key_table::PressOf(key_table::KeyOfCharacter(codePoint, *cp437), *cp437);
       break;
     }
   }
-  if (altPrefix_) key.character = 0;
-  Emit(key, Event::kTap, sink);
+  if (altPrefix_) press.keystroke.character = 0;
+  Emit(press, Event::kTap, sink);
 }
 
 void InputDecoder::ControlSequence(char final, InputSink& sink) {
@@ -274,13 +274,13 @@ void InputDecoder::ControlSequence(char final, InputSink& sink) {
     KittyKey(p.Get(0, 0, 0), p.Get(1, 0, 1), event, static_cast<char32_t>(p.Get(2, 0, 0)), sink);
     return;
   }
-  std::optional<PcKey> key;
+  std::optional<KeyboardKey> key;
   if (final == '~') {
     key = key_table::KeyOfTildeNumber(p.Get(0, 0, 0));
   } else {
     key = key_table::KeyOfFinalLetter(final);
   }
-  if (key) Emit(*key, event, sink);
+  if (key) Emit(key_table::PressOf(*key), event, sink);
 }
 
 void InputDecoder::SingleShift(char final, InputSink& sink) {
@@ -290,10 +290,10 @@ void InputDecoder::SingleShift(char final, InputSink& sink) {
     return;
   }
   if (final == 'M') {
-    Emit(key_table::kEnterKey, Event::kTap, sink);
+    Emit(key_table::PressOf(key_table::Extended(scan::kEnter)), Event::kTap, sink);
     return;
   }
-  if (const auto key = key_table::KeyOfFinalLetter(final)) Emit(*key, Event::kTap, sink);
+  if (const auto key = key_table::KeyOfFinalLetter(final)) Emit(key_table::PressOf(*key), Event::kTap, sink);
 }
 
 void InputDecoder::KittyKey(std::uint32_t code, std::uint32_t modifiers, Event event, char32_t text,
@@ -305,24 +305,24 @@ void InputDecoder::KittyKey(std::uint32_t code, std::uint32_t modifiers, Event e
       return;
     }
   }
-  PcKey key;
+  key_table::KeyPress press;
   switch (code) {
     case 27:
-      key = key_table::kEscKey;
+      press = key_table::PressOf(key_table::Plain(scan::kEsc));
       break;
     case 13:
-      key = key_table::kEnterKey;
+      press = key_table::PressOf(key_table::Plain(scan::kEnter));
       break;
     case 9:
-      key = key_table::kTabKey;
+      press = key_table::PressOf(key_table::Plain(scan::kTab));
       break;
     case 127:
     case 8:
-      key = key_table::kBackspaceKey;
+      press = key_table::PressOf(key_table::Plain(scan::kBackspace));
       break;
     default: {
       if (const auto functional = key_table::KeyOfKittyFunctionalCode(code)) {
-        key = *functional;
+        press = *functional;
         break;
       }
       if (code < 0x20 || code > 0x10FFFF || (code >= 0xE000 && code <= 0xF8FF)) return;
@@ -342,19 +342,17 @@ void InputDecoder::KittyKey(std::uint32_t code, std::uint32_t modifiers, Event e
       } else if (shift) {
         typed = 0;
       }
-      key = key_table::KeyOfCharacter(own, Cp437FromUnicode(own).value_or(0));
-      key.character = Cp437FromUnicode(typed).value_or(0);
-      if ((bits & kCommandBits) != 0) key.character = 0;
+      const std::uint8_t character = (bits & kCommandBits) != 0 ? 0 : Cp437FromUnicode(typed).value_or(0);
+      press = key_table::PressOf(key_table::KeyOfCharacter(own, Cp437FromUnicode(own).value_or(0)), character);
       break;
     }
   }
-  Emit(key, event, sink);
+  Emit(press, event, sink);
 }
 
-void InputDecoder::Emit(const PcKey& key, Event event, InputSink& sink) {
-  // A character whose key is unknown still types, with nothing at the port.
-  if (key.make != 0) sink.KeyEvent(event, PortKey{key.make, key.extended}, eventAt_);
-  if (event != Event::kRelease && key.character != 0) sink.Key(Keystroke{key.keystrokeScan, key.character});
+// A character whose key is unknown still types, with nothing at the port.
+void InputDecoder::Emit(const key_table::KeyPress& press, Event event, InputSink& sink) {
+  sink.Deliver(event, press, eventAt_);
 }
 
 }  // namespace astrion

@@ -33,7 +33,6 @@ class InputDecoder {
   // Bytes 0x80..0xFF outside sequences are characters of this single-byte
   // set (null: UTF-8). The table must outlive the decoder's use of it.
   void SetSingleByteCharacters(const std::array<char32_t, 128>* table) { singleByte_ = table; }
-  bool KittyEvents() const { return kittyEvents_; }
 
   // Bytes that arrived at `at` (monotonic time).
   void Feed(std::span<const std::uint8_t> bytes, Microseconds at, InputSink& sink);
@@ -53,7 +52,7 @@ class InputDecoder {
   void ControlSequence(char final, InputSink& sink);
   void SingleShift(char final, InputSink& sink);
   void KittyKey(std::uint32_t code, std::uint32_t modifiers, Event event, char32_t text, InputSink& sink);
-  void Emit(const PcKey& key, Event event, InputSink& sink);
+  void Emit(const key_table::KeyPress& press, Event event, InputSink& sink);
   void Reset();
 
   bool kittyEvents_ = false;

@@ -12,7 +12,7 @@ class KeyGate final : public InputSink {
  public:
   KeyGate(InputSink& next, bool open) : next_(next), open_(open) {}
 
-  void KeyEvent(KeyAction action, PortKey key, Microseconds at) override {
+  void KeyEvent(KeyAction action, KeyboardKey key, Microseconds at) override {
     if (open_) next_.KeyEvent(action, key, at);
   }
   void Key(Keystroke keystroke) override {

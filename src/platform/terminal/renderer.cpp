@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/host/vga_timing.h"
 #include "platform/terminal/glyph_utf8.h"
+#include "platform/vga/vga_clock.h"
 
 namespace astrion {
 
@@ -122,15 +122,16 @@ Cell Renderer::Shown(const Cell& cell) const {
 }
 
 namespace {
-bool BlinkPhaseVisible(Microseconds now) { return (now / kAttributeBlinkPhase) % 2 == 0; }
+// The presenter blinks as the VGA does, counted from the monotonic clock's start.
+bool BlinkPhaseVisible(Microseconds now) { return vga::PhasesAt(now).blinkingTextShown; }
 }  // namespace
 
+// The terminal draws its own cursor: only the blinking cells change here.
 std::optional<Microseconds> Renderer::NextBlinkFlip(Microseconds now) const {
-  if (!facts_.presenterBlinks || !blinkingShown_) return std::nullopt;
-  return (now / kAttributeBlinkPhase + 1) * kAttributeBlinkPhase;
+  return vga::NextPictureChange(now, {false, facts_.presenterBlinks && blinkingShown_});
 }
 
-Microseconds Renderer::VisiblePhase(Microseconds now) { return now / (2 * kAttributeBlinkPhase) * (2 * kAttributeBlinkPhase); }
+Microseconds Renderer::VisiblePhase(Microseconds now) { return vga::TextShownAt(now); }
 
 bool Renderer::BlinkDue(Microseconds now) const {
   return facts_.presenterBlinks && blinkingShown_ && BlinkPhaseVisible(now) != blinkVisible_;
@@ -183,25 +184,72 @@ void Renderer::Frame(const VideoMemory& screen, std::string& out, Microseconds n
     attributeKnown_ = false;
     cursor_ = {};
   }
-  blinkingShown_ = false;
+  blinkingCount_ = 0;
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      const Cell original = screen.At(column, row);
-      blinkingShown_ = blinkingShown_ || original.Blinking();
-      const Cell cell = Shown(original);
-      Cell& shown = shadow_[CellIndex(column, row)];
-      if (!repaint && shown == cell) continue;
-      if (cursor_.column != column || cursor_.row != row) AppendMove(column, row, screen, out);
-      if (!attributeKnown_ || attribute_ != cell.attribute) AppendAttribute(cell.attribute, out);
-      out += encoding_.Glyph(cell.character).View();
-      shown = cell;
-      // Past the last column the terminal either waits to wrap or stands
-      // beyond the game's area: only an absolute move is safe from there.
-      cursor_ = column < kColumns ? Position{column + 1, row} : Position{};
+      if (screen.At(column, row).Blinking()) {
+        blinkingCells_[blinkingCount_++] = static_cast<std::uint16_t>(CellIndex(column, row));
+      }
+      WriteCell(column, row, screen, out, repaint);
     }
   }
+  blinkingShown_ = blinkingCount_ > 0;
   shadowValid_ = true;
+  framedRevision_ = screen.Revision();
+  blinkingCellsVisible_ = blinkVisible_;
+  for (BlinkBytes& kept : blinkBytes_) kept.valid = false;
+  FinishFrame(screen, start, out);
+}
 
+void Renderer::BlinkFrame(const VideoMemory& screen, std::string& out, Microseconds now) {
+  if (!shadowValid_ || TooSmall() || screen.Revision() != framedRevision_) {
+    Frame(screen, out, now);
+    return;
+  }
+  blinkVisible_ = BlinkPhaseVisible(now);
+  if (blinkVisible_ == blinkingCellsVisible_) return;
+  blinkingCellsVisible_ = blinkVisible_;
+  // Each flip of an unchanged screen from the same terminal state writes the
+  // same bytes: the first of each phase is kept for the flips after it.
+  BlinkBytes& kept = blinkBytes_[blinkVisible_ ? 1 : 0];
+  const TerminalState before{cursor_, attributeKnown_, attribute_};
+  if (kept.valid && kept.before == before) {
+    out += kept.bytes;
+    for (std::size_t i = 0; i < blinkingCount_; ++i) {
+      const std::size_t index = blinkingCells_[i];
+      shadow_[index] = Shown(screen.At(static_cast<int>(index % kColumns) + 1, static_cast<int>(index / kColumns) + 1));
+    }
+    cursor_ = kept.after.cursor;
+    attributeKnown_ = kept.after.attributeKnown;
+    attribute_ = kept.after.attribute;
+    return;
+  }
+  const std::size_t start = out.size();
+  for (std::size_t i = 0; i < blinkingCount_; ++i) {
+    const std::size_t index = blinkingCells_[i];
+    WriteCell(static_cast<int>(index % kColumns) + 1, static_cast<int>(index / kColumns) + 1, screen, out);
+  }
+  FinishFrame(screen, start, out);
+  kept.valid = true;
+  kept.before = before;
+  kept.bytes.assign(out, start);
+  kept.after = TerminalState{cursor_, attributeKnown_, attribute_};
+}
+
+void Renderer::WriteCell(int column, int row, const VideoMemory& screen, std::string& out, bool repaint) {
+  const Cell cell = Shown(screen.At(column, row));
+  Cell& shown = shadow_[CellIndex(column, row)];
+  if (!repaint && shown == cell) return;
+  if (cursor_.column != column || cursor_.row != row) AppendMove(column, row, screen, out);
+  if (!attributeKnown_ || attribute_ != cell.attribute) AppendAttribute(cell.attribute, out);
+  out += encoding_.Glyph(cell.character).View();
+  shown = cell;
+  // Past the last column the terminal either waits to wrap or stands
+  // beyond the game's area: only an absolute move is safe from there.
+  cursor_ = column < kColumns ? Position{column + 1, row} : Position{};
+}
+
+void Renderer::FinishFrame(const VideoMemory& screen, std::size_t start, std::string& out) {
   int cursorColumn = 0;
   int cursorRow = 0;
   ClampedCursor(screen, cursorColumn, cursorRow);

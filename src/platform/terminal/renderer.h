@@ -28,12 +28,21 @@ class Renderer {
   void SetTerminalSize(int columns, int rows);
   // A terminal with synchronized updates shows a frame only once it is
   // complete, so the cursor need not be hidden while it is written.
-  void SetSynchronizedUpdates(bool supported) { synchronizedUpdates_ = supported; }
+  void SetSynchronizedUpdates(bool supported) {
+    synchronizedUpdates_ = supported;
+    for (BlinkBytes& kept : blinkBytes_) kept.valid = false;
+  }
   // Forgets what the terminal shows, so that the next frame repaints it all.
   void Invalidate();
   // Appends to `out` what brings the terminal to `screen`; `now` (monotonic)
   // chooses the blink phase where the presenter blinks.
   void Frame(const VideoMemory& screen, std::string& out, Microseconds now = {});
+  // A frame for a new blink phase of the screen of the last frame, video
+  // memory unchanged since: it looks at the blinking cells only. (A frame in
+  // full where anything else may have changed.)
+  void BlinkFrame(const VideoMemory& screen, std::string& out, Microseconds now);
+  // The phase of the blinking cells as the last frame left them.
+  bool BlinkingCellsVisible() const { return blinkingCellsVisible_; }
   // Where the presenter blinks and blinking cells are shown: when their
   // phase flips next, for a frame then. Nothing otherwise.
   std::optional<Microseconds> NextBlinkFlip(Microseconds now) const;
@@ -56,11 +65,31 @@ class Renderer {
   struct Position {
     int column = 0;  // 0: unknown
     int row = 0;
+    friend bool operator==(const Position&, const Position&) = default;
+  };
+  // Where the terminal's cursor stands and which colours are in force.
+  struct TerminalState {
+    Position cursor;
+    bool attributeKnown = false;
+    std::uint8_t attribute = 0;
+    friend bool operator==(const TerminalState&, const TerminalState&) = default;
+  };
+  // The bytes that brought the blinking cells into one phase, from `before`.
+  struct BlinkBytes {
+    bool valid = false;
+    TerminalState before;
+    std::string bytes;
+    TerminalState after;
   };
 
   // The cell as the terminal is to show it: a blinking cell in its hidden
   // phase is a blank where the presenter blinks.
   Cell Shown(const Cell& cell) const;
+  // Brings one cell of the terminal to `screen` (`repaint`: whatever it shows).
+  void WriteCell(int column, int row, const VideoMemory& screen, std::string& out, bool repaint = false);
+  // The cursor back where video memory has it, and the frame's brackets
+  // around what was written from `start` on.
+  void FinishFrame(const VideoMemory& screen, std::size_t start, std::string& out);
   void AppendMove(int column, int row, const VideoMemory& screen, std::string& out) const;
   void AppendAttribute(std::uint8_t attribute, std::string& out);
   void AppendColourParameters(std::uint8_t attribute, std::string& out) const;
@@ -73,6 +102,13 @@ class Renderer {
   bool blinkingShown_ = false;
   std::array<Cell, VideoMemory::kColumns * VideoMemory::kRows> shadow_{};
   bool shadowValid_ = false;
+  // The revision of video memory the shadow was last brought to, and the
+  // indices of its blinking cells then.
+  std::uint64_t framedRevision_ = 0;
+  std::array<std::uint16_t, VideoMemory::kColumns * VideoMemory::kRows> blinkingCells_{};
+  std::size_t blinkingCount_ = 0;
+  bool blinkingCellsVisible_ = true;  // the phase the shadow's blinking cells are in
+  std::array<BlinkBytes, 2> blinkBytes_;  // by phase: hidden, shown
   bool noticeShown_ = false;
   int columns_ = 0;
   int rows_ = 0;

@@ -251,15 +251,29 @@ void TerminalSession::PresentAt(Microseconds now) {
     repaint = true;
   }
   const std::uint64_t revision = screen_.Revision();
-  if (!repaint && presentedOnce_ && revision == presentedRevision_ && !renderer_.BlinkDue(now)) return;
+  const bool unchanged = !repaint && presentedOnce_ && revision == presentedRevision_;
+  if (unchanged && !renderer_.BlinkDue(now)) return;
   frame_.clear();
-  renderer_.Frame(screen_, frame_, now);
+  if (unchanged) {
+    renderer_.BlinkFrame(screen_, frame_, now);
+  } else {
+    renderer_.Frame(screen_, frame_, now);
+    for (auto& kept : blinkRestores_) kept.reset();
+  }
   presentedRevision_ = revision;
   presentedOnce_ = true;
   if (frame_.empty()) return;
   terminal_signals::HeldSignals hold;
   WriteToTerminal(frame_);
-  UpdateCrashRestore();
+  if (!unchanged) {
+    UpdateCrashRestore();
+    return;
+  }
+  // What hands the terminal back after a crash differs by blink phase at
+  // most (the lowest row that shows anything may blink).
+  auto& kept = blinkRestores_[renderer_.BlinkingCellsVisible() ? 1 : 0];
+  if (!kept) kept = RestoreBytes(Renderer::End::kBelowLastRow);
+  terminal_signals::SetCrashRestore(*kept);
 }
 
 std::optional<Microseconds> TerminalSession::NextBlinkFlip() {

@@ -3,6 +3,7 @@
 // The host's keyboard and clock wait here.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -42,7 +43,6 @@ class TerminalSession final : public FrontEnd {
   void Start();
   // The last screen stays; the prompt that follows starts on a fresh line.
   void Restore(Renderer::End end = Renderer::End::kAfterCursor);
-  bool Kitty() const { return kittyPushed_; }
 
   Microseconds Now() override;
   // Main flow only. Writes a frame when video memory changed, the terminal
@@ -91,6 +91,9 @@ class TerminalSession final : public FrontEnd {
   std::string frame_;
   std::uint64_t presentedRevision_ = 0;
   bool presentedOnce_ = false;
+  // The crash restore of each blink phase (hidden, shown) since the last
+  // full frame.
+  std::array<std::optional<std::string>, 2> blinkRestores_;
 
   // The reader thread's, once it runs.
   InputDecoder decoder_;

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/vga/blink_phases.h"
+#include "platform/vga/vga_clock.h"
 #include "platform/vga/vga_font.h"
 #include "platform/video_memory.h"
 

@@ -10,7 +10,7 @@ namespace astrion {
 
 namespace {
 
-std::size_t HeldIndex(const PcKey& key) { return key.make + (key.extended ? 256U : 0U); }
+std::size_t HeldIndex(const KeyboardKey& key) { return key.make + (key.extended ? 256U : 0U); }
 
 // Longer than any wait of the game; a page's timer takes at most 2^31 - 1 ms.
 constexpr double kLongestSleepMs = 24.0 * 3600 * 1000;
@@ -23,20 +23,15 @@ WebFrontEnd::WebFrontEnd(const VideoMemory& screen, HostInput& input)
 void WebFrontEnd::Key(std::string_view code, KeyEvent event, char32_t text) {
   const auto found = web_keys::KeyOfCode(code);
   if (!found) return;
-  const PcKey key = web_keys::WithText(*found, text);
-  held_[HeldIndex(key)] = event != KeyEvent::kRelease;
+  const pc_keys::KeyPress press = web_keys::PressWithText(*found, text);
+  held_[HeldIndex(press.port)] = event != KeyEvent::kRelease;
   // A release also for a key held before the page had the keyboard; a held
   // key's repeats are the PC's typematic repeats, keystrokes included.
   const KeyAction action = event == KeyEvent::kPress    ? KeyAction::kPress
                            : event == KeyEvent::kRepeat ? KeyAction::kRepeat
                                                         : KeyAction::kRelease;
   const Microseconds at = Now();
-  input_.Deliver([&](InputQueues& queues) {
-    queues.KeyEvent(action, PortKey{key.make, key.extended}, at);
-    if (action != KeyAction::kRelease && key.character != 0) {
-      queues.Key(Keystroke{key.keystrokeScan, key.character});
-    }
-  });
+  input_.Deliver([&](InputQueues& queues) { queues.Deliver(action, press, at); });
 }
 
 void WebFrontEnd::ReleaseHeldKeys() {
@@ -45,7 +40,7 @@ void WebFrontEnd::ReleaseHeldKeys() {
     for (std::size_t index = 0; index < held_.size(); ++index) {
       if (!held_[index]) continue;
       held_[index] = false;
-      queues.KeyEvent(KeyAction::kRelease, PortKey{static_cast<std::uint8_t>(index & 0xFFU), index >= 256}, at);
+      queues.KeyEvent(KeyAction::kRelease, KeyboardKey{static_cast<std::uint8_t>(index & 0xFFU), index >= 256}, at);
     }
   });
 }

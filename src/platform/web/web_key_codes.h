@@ -1,6 +1,6 @@
 // The keys of a page's KeyboardEvent.code (the key's place on the keyboard,
-// whatever the layout) as the PC keyboard sends them: scan code set 1, with
-// the 0xE0 prefix for the separate cursor block, right Ctrl and right Alt.
+// whatever the layout) as the PC keyboard's keys, and the text a key types
+// as its CP437 keystroke.
 #pragma once
 
 #include <array>
@@ -9,80 +9,74 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/terminal/key_table.h"
+#include "platform/host/pc_keys.h"
+#include "platform/scan_codes.h"
 
 namespace astrion::web_keys {
 
 struct CodeKey {
   std::string_view code;
-  PcKey key;
+  KeyboardKey key;
 };
 
-constexpr PcKey Main(std::uint8_t make) { return key_table::Plain(make); }
-constexpr PcKey Extended(std::uint8_t make) { return key_table::Extended(make); }
+using pc_keys::Extended;
+using pc_keys::Plain;
 
-// Enter and Tab stand in for Ctrl and Alt, as in every front end; the keypad's
-// Enter does the same.
+// The keys other than the letters ("KeyA".."KeyZ") and digits ("Digit0".."Digit9").
 inline constexpr std::array kCodeKeys = {
-    CodeKey{"Escape", key_table::kEscKey},
-    CodeKey{"Digit1", Main(2)}, CodeKey{"Digit2", Main(3)}, CodeKey{"Digit3", Main(4)},
-    CodeKey{"Digit4", Main(5)}, CodeKey{"Digit5", Main(6)}, CodeKey{"Digit6", Main(7)},
-    CodeKey{"Digit7", Main(8)}, CodeKey{"Digit8", Main(9)}, CodeKey{"Digit9", Main(10)},
-    CodeKey{"Digit0", Main(11)}, CodeKey{"Minus", Main(12)}, CodeKey{"Equal", Main(13)},
-    CodeKey{"Backspace", key_table::kBackspaceKey}, CodeKey{"Tab", key_table::kTabKey},
-    CodeKey{"KeyQ", Main(16)}, CodeKey{"KeyW", Main(17)}, CodeKey{"KeyE", Main(18)},
-    CodeKey{"KeyR", Main(19)}, CodeKey{"KeyT", Main(20)}, CodeKey{"KeyY", Main(21)},
-    CodeKey{"KeyU", Main(22)}, CodeKey{"KeyI", Main(23)}, CodeKey{"KeyO", Main(24)},
-    CodeKey{"KeyP", Main(25)}, CodeKey{"BracketLeft", Main(26)}, CodeKey{"BracketRight", Main(27)},
-    CodeKey{"Enter", key_table::kEnterKey}, CodeKey{"ControlLeft", Main(scan::kCtrl)},
-    CodeKey{"KeyA", Main(30)}, CodeKey{"KeyS", Main(31)}, CodeKey{"KeyD", Main(32)},
-    CodeKey{"KeyF", Main(33)}, CodeKey{"KeyG", Main(34)}, CodeKey{"KeyH", Main(35)},
-    CodeKey{"KeyJ", Main(36)}, CodeKey{"KeyK", Main(37)}, CodeKey{"KeyL", Main(38)},
-    CodeKey{"Semicolon", Main(39)}, CodeKey{"Quote", Main(40)}, CodeKey{"Backquote", Main(41)},
-    CodeKey{"ShiftLeft", Main(key_table::kLeftShift)}, CodeKey{"Backslash", Main(43)},
-    CodeKey{"KeyZ", Main(44)}, CodeKey{"KeyX", Main(45)}, CodeKey{"KeyC", Main(46)},
-    CodeKey{"KeyV", Main(47)}, CodeKey{"KeyB", Main(48)}, CodeKey{"KeyN", Main(49)},
-    CodeKey{"KeyM", Main(50)}, CodeKey{"Comma", Main(51)}, CodeKey{"Period", Main(52)},
-    CodeKey{"Slash", Main(53)}, CodeKey{"ShiftRight", Main(key_table::kRightShift)},
-    CodeKey{"NumpadMultiply", Main(55)}, CodeKey{"AltLeft", Main(scan::kAlt)},
-    CodeKey{"Space", Main(scan::kSpace)}, CodeKey{"CapsLock", Main(58)},
-    CodeKey{"F1", Main(scan::kF1)}, CodeKey{"F2", Main(scan::kF2)}, CodeKey{"F3", Main(scan::kF3)},
-    CodeKey{"F4", Main(scan::kF4)}, CodeKey{"F5", Main(scan::kF5)}, CodeKey{"F6", Main(scan::kF6)},
-    CodeKey{"F7", Main(scan::kF7)}, CodeKey{"F8", Main(key_table::kF8)}, CodeKey{"F9", Main(key_table::kF9)},
-    CodeKey{"F10", Main(key_table::kF10)}, CodeKey{"NumLock", Main(69)}, CodeKey{"ScrollLock", Main(70)},
-    CodeKey{"Numpad7", Main(71)}, CodeKey{"Numpad8", Main(72)}, CodeKey{"Numpad9", Main(73)},
-    CodeKey{"NumpadSubtract", Main(74)}, CodeKey{"Numpad4", Main(75)}, CodeKey{"Numpad5", Main(76)},
-    CodeKey{"Numpad6", Main(77)}, CodeKey{"NumpadAdd", Main(78)}, CodeKey{"Numpad1", Main(79)},
-    CodeKey{"Numpad2", Main(80)}, CodeKey{"Numpad3", Main(81)}, CodeKey{"Numpad0", Main(82)},
-    CodeKey{"NumpadDecimal", Main(83)}, CodeKey{"IntlBackslash", Main(86)},
-    CodeKey{"F11", Main(key_table::kF11)}, CodeKey{"F12", Main(key_table::kF12)},
-    CodeKey{"NumpadEnter", key_table::kEnterKey}, CodeKey{"ControlRight", Extended(scan::kCtrl)},
-    CodeKey{"NumpadDivide", Extended(53)}, CodeKey{"AltRight", Extended(scan::kAlt)},
-    CodeKey{"Home", Extended(key_table::kHome)}, CodeKey{"ArrowUp", Extended(scan::kUp)},
+    CodeKey{"Escape", Plain(scan::kEsc)}, CodeKey{"Minus", Plain(scan::kMinus)},
+    CodeKey{"Equal", Plain(scan::kEquals)}, CodeKey{"Backspace", Plain(scan::kBackspace)},
+    CodeKey{"Tab", Plain(scan::kTab)}, CodeKey{"BracketLeft", Plain(scan::kLeftBracket)},
+    CodeKey{"BracketRight", Plain(scan::kRightBracket)}, CodeKey{"Enter", Plain(scan::kEnter)},
+    CodeKey{"ControlLeft", Plain(scan::kCtrl)}, CodeKey{"Semicolon", Plain(scan::kSemicolon)},
+    CodeKey{"Quote", Plain(scan::kApostrophe)}, CodeKey{"Backquote", Plain(scan::kGrave)},
+    CodeKey{"ShiftLeft", Plain(scan::kLeftShift)}, CodeKey{"Backslash", Plain(scan::kBackslash)},
+    CodeKey{"Comma", Plain(scan::kComma)}, CodeKey{"Period", Plain(scan::kPeriod)},
+    CodeKey{"Slash", Plain(scan::kSlash)}, CodeKey{"ShiftRight", Plain(scan::kRightShift)},
+    CodeKey{"NumpadMultiply", Plain(scan::kKeypadMultiply)}, CodeKey{"AltLeft", Plain(scan::kAlt)},
+    CodeKey{"Space", Plain(scan::kSpace)}, CodeKey{"CapsLock", Plain(scan::kCapsLock)},
+    CodeKey{"F1", Plain(scan::kF1)}, CodeKey{"F2", Plain(scan::kF2)}, CodeKey{"F3", Plain(scan::kF3)},
+    CodeKey{"F4", Plain(scan::kF4)}, CodeKey{"F5", Plain(scan::kF5)}, CodeKey{"F6", Plain(scan::kF6)},
+    CodeKey{"F7", Plain(scan::kF7)}, CodeKey{"F8", Plain(scan::kF8)}, CodeKey{"F9", Plain(scan::kF9)},
+    CodeKey{"F10", Plain(scan::kF10)}, CodeKey{"F11", Plain(scan::kF11)}, CodeKey{"F12", Plain(scan::kF12)},
+    CodeKey{"NumLock", Plain(scan::kNumLock)}, CodeKey{"ScrollLock", Plain(scan::kScrollLock)},
+    CodeKey{"Numpad7", Plain(scan::kKeypadDigit[7])}, CodeKey{"Numpad8", Plain(scan::kKeypadDigit[8])},
+    CodeKey{"Numpad9", Plain(scan::kKeypadDigit[9])}, CodeKey{"NumpadSubtract", Plain(scan::kKeypadMinus)},
+    CodeKey{"Numpad4", Plain(scan::kKeypadDigit[4])}, CodeKey{"Numpad5", Plain(scan::kKeypadDigit[5])},
+    CodeKey{"Numpad6", Plain(scan::kKeypadDigit[6])}, CodeKey{"NumpadAdd", Plain(scan::kKeypadPlus)},
+    CodeKey{"Numpad1", Plain(scan::kKeypadDigit[1])}, CodeKey{"Numpad2", Plain(scan::kKeypadDigit[2])},
+    CodeKey{"Numpad3", Plain(scan::kKeypadDigit[3])}, CodeKey{"Numpad0", Plain(scan::kKeypadDigit[0])},
+    CodeKey{"NumpadDecimal", Plain(scan::kDelete)}, CodeKey{"IntlBackslash", Plain(scan::kNonUsBackslash)},
+    CodeKey{"NumpadEnter", Extended(scan::kEnter)}, CodeKey{"ControlRight", Extended(scan::kCtrl)},
+    CodeKey{"NumpadDivide", Extended(scan::kSlash)}, CodeKey{"AltRight", Extended(scan::kAlt)},
+    CodeKey{"Home", Extended(scan::kHome)}, CodeKey{"ArrowUp", Extended(scan::kUp)},
     CodeKey{"PageUp", Extended(scan::kPageUp)}, CodeKey{"ArrowLeft", Extended(scan::kLeft)},
     CodeKey{"ArrowRight", Extended(scan::kRight)}, CodeKey{"End", Extended(scan::kEnd)},
     CodeKey{"ArrowDown", Extended(scan::kDown)}, CodeKey{"PageDown", Extended(scan::kPageDown)},
-    CodeKey{"Insert", Extended(scan::kInsert)}, CodeKey{"Delete", Extended(key_table::kDelete)},
+    CodeKey{"Insert", Extended(scan::kInsert)}, CodeKey{"Delete", Extended(scan::kDelete)},
 };
 
-constexpr std::optional<PcKey> KeyOfCode(std::string_view code) {
+constexpr std::optional<KeyboardKey> KeyOfCode(std::string_view code) {
+  // "KeyQ", "Digit1": the key of that character on the US layout.
+  const auto single = [&code](std::string_view prefix, char first, char last) -> std::optional<char> {
+    if (code.size() != prefix.size() + 1 || code.substr(0, prefix.size()) != prefix) return std::nullopt;
+    const char c = code.back();
+    if (c < first || c > last) return std::nullopt;
+    return c;
+  };
+  if (const auto letter = single("Key", 'A', 'Z')) return Plain(scan::MakeOfAscii(static_cast<char32_t>(*letter)));
+  if (const auto digit = single("Digit", '0', '9')) return Plain(scan::MakeOfAscii(static_cast<char32_t>(*digit)));
   for (const CodeKey& entry : kCodeKeys) {
     if (entry.code == code) return entry.key;
   }
   return std::nullopt;
 }
 
-// The keystroke a key makes: the BIOS scan code with the CP437 byte of the
-// text the page reported for it (`text` 0: none). Text that code page 437
-// lacks, and control characters, type nothing; Enter and Backspace keep the
-// characters the line input acts on.
-constexpr PcKey WithText(PcKey key, char32_t text) {
-  if (key.character != 0) return key;
-  if (text == 0) return key;
-  const auto byte = Cp437FromUnicode(text);
-  if (!byte) return key;
-  key.character = *byte;
-  return key;
+// What a key delivers with the text the page reported for it (`text` 0:
+// none). Text that code page 437 lacks, and control characters, type
+// nothing.
+constexpr pc_keys::KeyPress PressWithText(KeyboardKey key, char32_t text) {
+  return pc_keys::PressOf(key, Cp437FromUnicode(text).value_or(0));
 }
 
 }  // namespace astrion::web_keys

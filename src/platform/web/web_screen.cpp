@@ -48,8 +48,10 @@ void WebScreen::Present(double nowMs) {
 }
 
 double WebScreen::NextChangeMs(double nowMs) const {
-  if (!vga::CursorOnScreen(screen_) && !vga::AnyCellBlinks(screen_)) return std::numeric_limits<double>::infinity();
-  return startMs_ + static_cast<double>(vga::NextPhaseChange(Elapsed(nowMs)).count()) / 1000.0;
+  const auto change =
+      vga::NextPictureChange(Elapsed(nowMs), {vga::CursorOnScreen(screen_), vga::AnyCellBlinks(screen_)});
+  if (!change) return std::numeric_limits<double>::infinity();
+  return startMs_ + static_cast<double>(change->count()) / 1000.0;
 }
 
 }  // namespace astrion

@@ -53,25 +53,15 @@ WindowKeys::Effect WindowKeys::KeyEvent(SDL_Scancode code, bool down, bool repea
     effect.toggleFullscreen = down && !repeat;
     return effect;
   }
-  const std::optional<SetOneKey> key = SetOneKeyOf(code);
+  const std::optional<KeyboardKey> key = KeyboardKeyOf(code);
   if (!key) return effect;
-  // Enter stands in for Ctrl and Tab for Alt, as in every terminal; Enter
-  // still types its character for the name entry.
-  PortKey portKey{key->make, key->extended};
-  Keystroke keystroke{key->make, 0};
-  if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) {
-    keystroke.character = kEnterCharacter;
-    portKey.make = scan::kCtrl;
-  } else if (code == SDL_SCANCODE_TAB) {
-    portKey.make = scan::kAlt;
-  } else if (code == SDL_SCANCODE_BACKSPACE) {
-    keystroke.character = kBackspaceCharacter;
-  }
+  // Typed text comes as text events; only the keys the line input acts on
+  // type here.
+  const pc_keys::KeyPress press = pc_keys::PressOf(*key);
   const KeyAction action = !down ? KeyAction::kRelease : repeat ? KeyAction::kRepeat : KeyAction::kPress;
-  sink.KeyEvent(action, portKey, at);
+  sink.Deliver(action, press, at);
   if (!down) return effect;
-  lastMake_ = keystroke.scanCode;
-  if (keystroke.character != 0) sink.Key(keystroke);
+  lastMake_ = press.keystroke.scanCode;
   if (!repeat) effect.lockToggled = LockBitOf(code);
   return effect;
 }

@@ -190,19 +190,13 @@ vga::Microseconds WindowSession::Elapsed() const {
   return std::chrono::duration_cast<vga::Microseconds>(std::chrono::steady_clock::now() - started_);
 }
 
-// Only a flip that shows: the cursor's when it is on the screen, the text's
-// when a cell blinks.
 std::optional<Microseconds> WindowSession::NextBlinkFlip() {
   if (window_ == nullptr) return std::nullopt;
   const vga::Microseconds elapsed = Elapsed();
-  std::optional<vga::Microseconds> flip;
-  if (vga::CursorOnScreen(screen_)) {
-    flip = vga::NextPhaseChange(elapsed);
-  } else if (vga::AnyCellBlinks(screen_)) {
-    flip = (elapsed / vga::kTextBlinkHalfPeriod + 1) * vga::kTextBlinkHalfPeriod;
-  }
-  if (!flip) return std::nullopt;
-  return Now() + (*flip - elapsed);
+  const auto change =
+      vga::NextPictureChange(elapsed, {vga::CursorOnScreen(screen_), vga::AnyCellBlinks(screen_)});
+  if (!change) return std::nullopt;
+  return Now() + (*change - elapsed);
 }
 
 void WindowSession::Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) {

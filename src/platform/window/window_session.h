@@ -68,7 +68,6 @@ class WindowSession final : public FrontEnd {
 
   // For tests and the benchmark.
   SDL_Window* Window() const { return window_; }
-  const WindowLayout& Layout() const { return layout_; }
   std::uint64_t FramesShown() const { return framesShown_; }
   // Told right after each frame has gone to the window system.
   void SetFrameListener(std::function<void()> listener) { frameListener_ = std::move(listener); }

@@ -14,11 +14,11 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<int>;
 
-constexpr PortKey kRight{scan::kRight, true};
-constexpr PortKey kCtrl{scan::kCtrl, false};
-constexpr PortKey kSpace{scan::kSpace, false};
-constexpr PortKey kEsc{scan::kEsc, false};
-constexpr PortKey kLetterJ{scan::kJ, false};
+constexpr KeyboardKey kRight{scan::kRight, true};
+constexpr KeyboardKey kCtrl{scan::kCtrl, false};
+constexpr KeyboardKey kSpace{scan::kSpace, false};
+constexpr KeyboardKey kEsc{scan::kEsc, false};
+constexpr KeyboardKey kLetterJ{scan::kJ, false};
 
 Bytes Drain(InputQueues& queues) {
   Bytes bytes;
@@ -53,7 +53,7 @@ TEST(InputQueuesTest, PortShowsEachByteUntilReadOnceThenKeepsTheLast) {
 TEST(InputQueuesTest, KeysCostTheBytesTheReaderNeedsAndNoMore) {
   struct Case {
     const char* name;
-    std::vector<std::pair<KeyAction, PortKey>> events;
+    std::vector<std::pair<KeyAction, KeyboardKey>> events;
     Bytes port;
   };
   const Case cases[] = {
@@ -80,7 +80,7 @@ TEST(InputQueuesTest, KeysCostTheBytesTheReaderNeedsAndNoMore) {
 // Read after every event, the queue makes the reader report exactly what the
 // PC's own bytes would have: the bytes it leaves out carry nothing.
 TEST(InputQueuesTest, ReportsWhatThePcBytesReportWhenTheReaderKeepsUp) {
-  const PortKey keys[] = {kRight, kCtrl, kSpace, {scan::kUp, true}, {scan::kAlt, true}, {scan::kPageDown, false}};
+  const KeyboardKey keys[] = {kRight, kCtrl, kSpace, {scan::kUp, true}, {scan::kAlt, true}, {scan::kPageDown, false}};
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
     InputQueues queues;
@@ -89,7 +89,7 @@ TEST(InputQueuesTest, ReportsWhatThePcBytesReportWhenTheReaderKeepsUp) {
     std::vector<bool> down(std::size(keys), false);
     for (int step = 0; step < 30; ++step) {
       const std::size_t k = random() % std::size(keys);
-      const PortKey key = keys[k];
+      const KeyboardKey key = keys[k];
       const KeyAction action = down[k] ? (random() % 3 == 0 ? KeyAction::kRelease : KeyAction::kRepeat)
                                        : (random() % 2 == 0 ? KeyAction::kTap : KeyAction::kPress);
       down[k] = action == KeyAction::kPress || action == KeyAction::kRepeat;

@@ -28,7 +28,7 @@ using testing::VirtualMachine;
 enum class Kind { kKitty, kLegacy };
 
 struct NamedKey {
-  PortKey key;
+  KeyboardKey key;
   std::uint8_t character = 0;
 };
 

@@ -47,7 +47,7 @@ class ProgramKeysTest : public ::testing::TestWithParam<bool> {
   }
   // A key as a terminal delivers it: press and release, or a tap at the press.
   void Stroke(Microseconds at, ScanCode make, std::uint8_t character = 0, Ms hold = 40ms) {
-    const PortKey key{make, false};
+    const KeyboardKey key{make, false};
     if (Kitty()) {
       m.player.At(at, KeyAction::kPress, key, character);
       m.player.At(at + hold, KeyAction::kRelease, key);

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 // Records the bytes the PC keyboard sends for each key event.
 struct Recorder final : InputSink {
-  void KeyEvent(KeyAction action, PortKey key, Microseconds) override {
+  void KeyEvent(KeyAction action, KeyboardKey key, Microseconds) override {
     const auto send = [&](std::uint8_t code) {
       if (key.extended) port.push_back(0xE0);
       port.push_back(code);

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/host/vga_timing.h"
+#include "platform/vga/vga_clock.h"
 #include "vterm_screen.h"
 
 namespace astrion {
@@ -131,18 +132,22 @@ TEST(RendererTest, PresenterBlinksWhereTheTerminalDoesNot) {
   screen.WriteText(std::string_view("Suche"));
   Renderer renderer(TerminalFacts{ColourMode::kAnsi16, true, false});
   VtermScreen terminal;
-  const Microseconds phase = kAttributeBlinkPhase;
-  const Microseconds start{10 * phase.count()};
+  // The phases of the VGA's 70.086 Hz: 16 frames shown, from 0 to 228,291 us,
+  // 16 hidden, and shown again from 456,582 us.
+  const Microseconds start{0};
+  const Microseconds hiddenFrom{228'291};
+  const Microseconds shownAgain{456'582};
   EXPECT_FALSE(renderer.NextBlinkFlip(start).has_value()) << "nothing shown yet";
   terminal.Feed(FrameOf(renderer, screen, start));
   EXPECT_EQ(terminal.Glyph(7, 1), U'S');
   EXPECT_EQ(terminal.CellAt(7, 1).attrs.blink, 0u);
-  ASSERT_EQ(renderer.NextBlinkFlip(start + phase / 2), start + phase);
-  EXPECT_FALSE(renderer.BlinkDue(start + phase / 2));
-  EXPECT_TRUE(FrameOf(renderer, screen, start + phase / 2).empty());
+  ASSERT_EQ(renderer.NextBlinkFlip(Microseconds{100'000}), hiddenFrom);
+  EXPECT_FALSE(renderer.BlinkDue(hiddenFrom - Microseconds{1}));
+  EXPECT_TRUE(FrameOf(renderer, screen, hiddenFrom - Microseconds{1}).empty());
 
-  ASSERT_TRUE(renderer.BlinkDue(start + phase));
-  const std::string hidden = FrameOf(renderer, screen, start + phase);
+  ASSERT_TRUE(renderer.BlinkDue(hiddenFrom));
+  ASSERT_EQ(renderer.NextBlinkFlip(hiddenFrom), shownAgain);
+  const std::string hidden = FrameOf(renderer, screen, hiddenFrom);
   terminal.Feed(hidden);
   for (int column = 7; column <= 11; ++column) EXPECT_EQ(terminal.Glyph(column, 1), U' ') << column;
   EXPECT_EQ(terminal.Glyph(1, 1), U'S');
@@ -153,7 +158,8 @@ TEST(RendererTest, PresenterBlinksWhereTheTerminalDoesNot) {
   EXPECT_EQ(hidden.find("Still"), std::string::npos) << hidden;
   EXPECT_LT(hidden.size(), 60u) << hidden;
 
-  terminal.Feed(FrameOf(renderer, screen, start + 2 * phase));
+  EXPECT_FALSE(renderer.BlinkDue(shownAgain - Microseconds{1}));
+  terminal.Feed(FrameOf(renderer, screen, shownAgain));
   EXPECT_EQ(terminal.Glyph(7, 1), U'S');
   EXPECT_EQ(terminal.Glyph(11, 1), U'e');
 
@@ -161,8 +167,8 @@ TEST(RendererTest, PresenterBlinksWhereTheTerminalDoesNot) {
   screen.MoveCursor(7, 1);
   screen.SetTextColour(7);
   screen.WriteText(std::string_view("     "));
-  FrameOf(renderer, screen, start + 2 * phase);
-  EXPECT_FALSE(renderer.NextBlinkFlip(start + 2 * phase).has_value());
+  FrameOf(renderer, screen, shownAgain);
+  EXPECT_FALSE(renderer.NextBlinkFlip(shownAgain).has_value());
 
   // Elsewhere SGR 5, and no flips.
   VideoMemory blinking;
@@ -286,21 +292,35 @@ TEST(RendererTest, FramesOfRandomEditsKeepTheTerminalExactWhileThePresenterBlink
       const int length = pick(1, 6);
       for (int i = 0; i < length; ++i) screen.WriteChar(static_cast<std::uint8_t>(pick(0, 255)));
     }
-    now += Microseconds{pick(0, 300'000)};
-    terminal.Feed(FrameOf(renderer, screen, now));
-    const bool visible = (now / kAttributeBlinkPhase) % 2 == 0;
-    for (int row = 1; row <= VideoMemory::kRows; ++row) {
-      for (int column = 1; column <= VideoMemory::kColumns; ++column) {
-        const Cell cell = screen.At(column, row);
-        const char32_t glyph = cell.Blinking() && !visible ? U' ' : kCp437Glyphs[cell.character];
-        ASSERT_EQ(terminal.Glyph(column, row), glyph) << column << "," << row << " round " << round;
-        const VTermScreenCell shown = terminal.CellAt(column, row);
-        ASSERT_EQ(VtermScreen::Index(shown.bg), kAnsiIndexOfCga[cell.Background()]) << column << "," << row;
-        ASSERT_EQ(shown.attrs.blink, 0u) << column << "," << row;
-        if (glyph != U' ') {
-          ASSERT_EQ(VtermScreen::Index(shown.fg), kAnsiIndexOfCga[cell.TextColour()]) << column << "," << row;
+    // With nothing edited, frames of the next few phases look at the
+    // blinking cells alone, repeating the bytes of earlier flips; they must
+    // leave the terminal as exact as full ones.
+    const int frames = edits == 0 ? 4 : 1;
+    for (int f = 0; f < frames; ++f) {
+      now += Microseconds{pick(0, 300'000)};
+      std::string frame;
+      if (edits == 0) {
+        renderer.BlinkFrame(screen, frame, now);
+      } else {
+        renderer.Frame(screen, frame, now);
+      }
+      terminal.Feed(frame);
+      const bool visible = vga::PhasesAt(now).blinkingTextShown;
+      for (int row = 1; row <= VideoMemory::kRows; ++row) {
+        for (int column = 1; column <= VideoMemory::kColumns; ++column) {
+          const Cell cell = screen.At(column, row);
+          const char32_t glyph = cell.Blinking() && !visible ? U' ' : kCp437Glyphs[cell.character];
+          ASSERT_EQ(terminal.Glyph(column, row), glyph) << column << "," << row << " round " << round;
+          const VTermScreenCell shown = terminal.CellAt(column, row);
+          ASSERT_EQ(VtermScreen::Index(shown.bg), kAnsiIndexOfCga[cell.Background()]) << column << "," << row;
+          ASSERT_EQ(shown.attrs.blink, 0u) << column << "," << row;
+          if (glyph != U' ') {
+            ASSERT_EQ(VtermScreen::Index(shown.fg), kAnsiIndexOfCga[cell.TextColour()]) << column << "," << row;
+          }
         }
       }
+      ASSERT_EQ(terminal.CursorColumn(), std::clamp(screen.CursorColumn(), 1, 80)) << "round " << round;
+      ASSERT_EQ(terminal.CursorRow(), std::clamp(screen.CursorRow(), 1, 25)) << "round " << round;
     }
   }
 }

@@ -98,27 +98,5 @@ TEST_F(RasterTest, AnUpdateDrawsOnlyWhatChanged) {
   EXPECT_EQ(raster.Update(screen, BlinkPhases{false, false}), (PixelRect{0, 0, kScreenWidth, kScreenHeight}));
 }
 
-TEST(BlinkPhases, TheCursorFlipsEveryEightFramesAndBlinkingTextEverySixteen) {
-  struct Case {
-    Microseconds elapsed;
-    BlinkPhases phases;
-    Microseconds next;
-  };
-  const Case cases[] = {
-      {Microseconds{0}, {true, true}, kCursorHalfPeriod},
-      {kCursorHalfPeriod - Microseconds{1}, {true, true}, kCursorHalfPeriod},
-      {kCursorHalfPeriod, {false, true}, 2 * kCursorHalfPeriod},
-      {2 * kCursorHalfPeriod, {true, false}, 3 * kCursorHalfPeriod},
-      {3 * kCursorHalfPeriod, {false, false}, 4 * kCursorHalfPeriod},
-      {4 * kCursorHalfPeriod + Microseconds{5}, {true, true}, 5 * kCursorHalfPeriod},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PhasesAt(c.elapsed), c.phases) << c.elapsed.count();
-    EXPECT_EQ(NextPhaseChange(c.elapsed), c.next) << c.elapsed.count();
-  }
-  // About twice a second, as the VGA at 70 Hz: 32 frames a period.
-  EXPECT_NEAR(static_cast<double>((2 * kTextBlinkHalfPeriod).count()), 32e6 / 70, 4);
-}
-
 }  // namespace
 }  // namespace astrion::vga

@@ -1,8 +1,11 @@
-// The page's KeyboardEvent.code values as the PC keyboard's scan codes, and
-// the text a key types as its CP437 keystroke.
+// The page's KeyboardEvent.code values as the PC keyboard's keys, and the
+// text a key types as its CP437 keystroke.
 #include "platform/web/web_key_codes.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace astrion {
 namespace {
@@ -33,42 +36,44 @@ TEST(WebKeyCodes, KeysByTheirPlaceOnTheKeyboard) {
       {"F1", scan::kF1, false, scan::kF1, 0},
       {"F7", scan::kF7, false, scan::kF7, 0},
       {"Space", scan::kSpace, false, scan::kSpace, 0},
+      {"KeyA", 30, false, 30, 0},
       {"KeyJ", scan::kJ, false, scan::kJ, 0},
       {"KeyN", scan::kN, false, scan::kN, 0},
+      {"KeyZ", 44, false, 44, 0},
       {"Digit1", scan::kDigit1, false, scan::kDigit1, 0},
+      {"Digit0", 11, false, 11, 0},
       {"BracketLeft", 26, false, 26, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.code);
     const auto key = web_keys::KeyOfCode(c.code);
     ASSERT_TRUE(key.has_value());
-    EXPECT_EQ(key->make, c.make);
-    EXPECT_EQ(key->extended, c.extended);
-    EXPECT_EQ(key->keystrokeScan, c.keystrokeScan);
-    EXPECT_EQ(key->character, c.character);
+    const pc_keys::KeyPress press = web_keys::PressWithText(*key, 0);
+    EXPECT_EQ(press.port, (KeyboardKey{c.make, c.extended}));
+    EXPECT_EQ(press.keystroke, (Keystroke{c.keystrokeScan, c.character}));
   }
-  EXPECT_FALSE(web_keys::KeyOfCode("Unidentified").has_value());
-  EXPECT_FALSE(web_keys::KeyOfCode("").has_value());
+  for (const char* unknown : {"Unidentified", "", "Key", "Keya", "KeyAB", "Digit", "Digit:"}) {
+    EXPECT_FALSE(web_keys::KeyOfCode(unknown).has_value()) << unknown;
+  }
 }
 
 TEST(WebKeyCodes, EveryCodeOnceAndEveryKeyOfItsOwn) {
-  for (std::size_t i = 0; i < web_keys::kCodeKeys.size(); ++i) {
-    for (std::size_t k = i + 1; k < web_keys::kCodeKeys.size(); ++k) {
-      const PcKey& a = web_keys::kCodeKeys[i].key;
-      const PcKey& b = web_keys::kCodeKeys[k].key;
-      EXPECT_NE(web_keys::kCodeKeys[i].code, web_keys::kCodeKeys[k].code);
-      // Only the stand-ins share their make code with another key.
-      const bool sameKey = a.make == b.make && a.extended == b.extended;
-      if (sameKey) {
-        EXPECT_TRUE(a.make == scan::kCtrl || a.make == scan::kAlt)
-            << web_keys::kCodeKeys[i].code << " and " << web_keys::kCodeKeys[k].code;
-      }
+  std::vector<web_keys::CodeKey> all(web_keys::kCodeKeys.begin(), web_keys::kCodeKeys.end());
+  std::vector<std::string> names;
+  for (char c = 'A'; c <= 'Z'; ++c) names.push_back(std::string("Key") + c);
+  for (char c = '0'; c <= '9'; ++c) names.push_back(std::string("Digit") + c);
+  for (const std::string& name : names) all.push_back({name, *web_keys::KeyOfCode(name)});
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_NE(all[i].key.make, scan::kNone) << all[i].code;
+    for (std::size_t k = i + 1; k < all.size(); ++k) {
+      EXPECT_NE(all[i].code, all[k].code);
+      EXPECT_NE(all[i].key, all[k].key) << all[i].code << " and " << all[k].code;
     }
   }
 }
 
 TEST(WebKeyCodes, TextBecomesTheKeystrokesCharacterInCodePage437) {
-  const PcKey bracket = *web_keys::KeyOfCode("BracketLeft");
+  const KeyboardKey bracket = *web_keys::KeyOfCode("BracketLeft");
   const struct {
     char32_t text;
     std::uint8_t character;
@@ -80,12 +85,12 @@ TEST(WebKeyCodes, TextBecomesTheKeystrokesCharacterInCodePage437) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(static_cast<unsigned>(c.text));
-    const PcKey typed = web_keys::WithText(bracket, c.text);
-    EXPECT_EQ(typed.character, c.character);
-    EXPECT_EQ(typed.make, bracket.make);
+    const pc_keys::KeyPress typed = web_keys::PressWithText(bracket, c.text);
+    EXPECT_EQ(typed.keystroke.character, c.character);
+    EXPECT_EQ(typed.port, bracket);
   }
   // Enter keeps the character the line input ends on, whatever the page says.
-  EXPECT_EQ(web_keys::WithText(*web_keys::KeyOfCode("Enter"), U'\r').character, kEnterCharacter);
+  EXPECT_EQ(web_keys::PressWithText(*web_keys::KeyOfCode("Enter"), U'x').keystroke.character, kEnterCharacter);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 // What the keyboard port is told, as "+" press, "*" repeat, "-" release, then
 // "e" for an extended key and the make code.
 struct Recorder final : InputSink {
-  void KeyEvent(KeyAction action, PortKey key, Microseconds) override {
+  void KeyEvent(KeyAction action, KeyboardKey key, Microseconds) override {
     const char kinds[] = {'t', '+', '*', '-'};
     events.push_back(std::string(1, kinds[static_cast<int>(action)]) + (key.extended ? "e" : "") +
                      std::to_string(key.make));
@@ -25,7 +25,7 @@ struct Recorder final : InputSink {
 using Events = std::vector<std::string>;
 constexpr Microseconds kAt{1000};
 
-TEST(WindowKeys, PressAndReleaseAreThoseOfThePcKeyInItsPlace) {
+TEST(WindowKeys, PressAndReleaseAreThoseOfThePcKeyboardsKeyInItsPlace) {
   struct Case {
     SDL_Scancode code;
     const char* key;
@@ -46,7 +46,7 @@ TEST(WindowKeys, PressAndReleaseAreThoseOfThePcKeyInItsPlace) {
       {SDL_SCANCODE_NONUSBACKSLASH, "86"},
       // Enter stands in for Ctrl and Tab for Alt.
       {SDL_SCANCODE_RETURN, "29"},
-      {SDL_SCANCODE_KP_ENTER, "e29"},
+      {SDL_SCANCODE_KP_ENTER, "29"},
       {SDL_SCANCODE_TAB, "56"},
   };
   for (const Case& c : cases) {
