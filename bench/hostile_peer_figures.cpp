@@ -27,6 +27,9 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr int kEscRounds = 8;
+constexpr int kTrickleRounds = 5;
+// 20 MB/s.
+constexpr std::size_t kFloodBytesPerMicrosecond = 20;
 constexpr int kRaceTrials = 10;
 
 // The server's end of a two-player set-up, played by the benchmark: the game
@@ -53,14 +56,21 @@ class ScriptedServer {
 
   std::string Device() const { return "tcp:127.0.0.1:" + std::to_string(port_); }
 
-  // Role words, names and ten empty planes; true once the game has them all.
-  bool SetUp(const std::string& name) {
+  // Takes the game's call.
+  bool Accept() {
     pollfd waiting{listener_, POLLIN, 0};
     if (poll(&waiting, 1, 20'000) <= 0) return false;
+    if (peer_ >= 0) close(peer_);
     peer_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (peer_ < 0) return false;
     const int on = 1;
     setsockopt(peer_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return true;
+  }
+
+  // Role words, names and ten empty planes; true once the game has them all.
+  bool SetUp(const std::string& name) {
+    if (!Accept()) return false;
     std::string line;
     if (!Send("server\n") || !ReadLine(line) || line != "client") return false;
     if (!ReadLine(line) || !Send(name + "\n")) return false;  // the game's name, then ours
@@ -118,17 +128,20 @@ bool StartGameAgainst(PtyProcess& game, ScriptedServer& server, const std::strin
   return ready && shown != std::string::npos;
 }
 
-// Sends fields until stopped: one every 30 ms (a trickle) or as fast as the
-// line takes them (a flood).
+// Sends fields until stopped: one every 30 ms (a trickle) or 20 MB/s (a flood).
 class EndlessSender {
  public:
   EndlessSender(ScriptedServer& server, bool flood) {
     thread_ = std::thread([this, &server, flood] {
       std::string burst;
       while (burst.size() < 65536) burst += "#Z*7\xF5";
+      const auto start = Clock::now();
+      std::size_t sent = 0;
       for (int n = 1; !stop_; ++n) {
         if (flood) {
           if (!server.Send(burst)) return;
+          sent += burst.size();
+          std::this_thread::sleep_until(start + std::chrono::microseconds(sent / kFloodBytesPerMicrosecond));
         } else {
           if (!server.Send("#Z*" + std::to_string(n % 900 + 1) + "\xF5")) return;
           std::this_thread::sleep_for(milliseconds(30));
@@ -193,7 +206,149 @@ void MeasureEsc(const Options& options, bool flood, bool kitty) {
          all ? Format("%.1f ms", median) : "not reached", "< 100 ms", all && median < 100.0);
   Report("ESC to hall of fame during " + what + " (worst of " + std::to_string(kEscRounds) + ")",
          all ? Format("%.1f ms", worst) : "not reached", "< 100 ms", all && worst < 100.0);
-  if (flood && !kitty) Note("CPU of the game during a flood (median)", Format("%.0f %% of a core", Quantile(cpu, 0.5)));
+  if (flood && !kitty) {
+    const double share = Quantile(cpu, 0.5);
+    Report("CPU of the game during a 20 MB/s flood (median)", Format("%.2f %% of a core", share), "< 15 %",
+           share < 15.0);
+  }
+}
+
+// ESC in the set-up's wait for the role line while the peer sends a byte
+// every `gapMs` and never a line end: the time to the menu, per round.
+std::vector<double> EscAgainstSetUpTrickle(const Options& options, int gapMs) {
+  const std::string folder = MakeGameFolder(options.dataFile);
+  std::vector<double> times;
+  {
+    ScriptedServer server;
+    PtyProcess game(options.binary, {"--mute", "--com1", server.Device()}, folder);
+    if (game.WaitFor("<ESC> Ende", 0, seconds(15)) != std::string::npos) {
+      game.Send(keys::kF4);
+      game.Drain(milliseconds(100));
+      game.Send("Spieler\r");
+      game.Drain(milliseconds(200));
+      for (int round = 0; round < kTrickleRounds; ++round) {
+        game.Send(keys::kF2);
+        if (game.WaitFor("(J/N)", game.Output().size(), seconds(2)) == std::string::npos) break;
+        game.Send("n");
+        game.Drain(milliseconds(100));
+        game.Send("1");
+        if (!server.Accept()) break;
+        std::atomic<bool> stop{false};
+        std::thread trickle([&] {
+          while (!stop && server.Send("x")) std::this_thread::sleep_for(milliseconds(gapMs));
+        });
+        game.Drain(milliseconds(300));
+        const std::size_t from = game.Output().size();
+        const auto sent = Clock::now();
+        game.Send(keys::kEsc);
+        const std::size_t shown = game.WaitFor("<ESC> Ende", from, seconds(20));
+        stop = true;
+        trickle.join();
+        if (shown == std::string::npos) break;
+        times.push_back(Milliseconds(game.ArrivalOf(shown - 1) - sent));
+        game.Drain(milliseconds(200));
+      }
+    }
+  }
+  std::filesystem::remove_all(folder);
+  return times;
+}
+
+void MeasureSetUpTrickles(const Options& options) {
+  for (const int gapMs : {1, 5, 9}) {
+    const std::vector<double> times = EscAgainstSetUpTrickle(options, gapMs);
+    const bool all = times.size() == kTrickleRounds;
+    const double worst = all ? Quantile(times, 1.0) : -1;
+    Report("ESC to menu in the set-up, a byte every " + std::to_string(gapMs) + " ms (worst of " +
+               std::to_string(kTrickleRounds) + ")",
+           all ? Format("%.1f ms", worst) : "not reached", "< 100 ms", all && worst < 100.0);
+  }
+}
+
+// The game listens and sits in the menu; a peer calls again and again and
+// sends 20 MB/s whenever a call is taken. The game's CPU share meanwhile.
+void MeasureFloodInTheMenu(const Options& options) {
+  const std::string folder = MakeGameFolder(options.dataFile);
+  // A port that was free a moment ago.
+  const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  double share = -1;
+  {
+    PtyProcess game(options.binary, {"--mute", "--com1", "listen:127.0.0.1:" + std::to_string(ntohs(address.sin_port))},
+                    folder);
+    bool inMenu = game.WaitFor("<ESC> Ende", 0, seconds(15)) != std::string::npos;
+    if (inMenu) {
+      // A set-up left at once: the listener is bound from then on.
+      game.Send(keys::kF4);
+      game.Drain(milliseconds(100));
+      game.Send("Spieler\r");
+      game.Drain(milliseconds(200));
+      game.Send(keys::kF2);
+      game.Drain(milliseconds(200));
+      game.Send("n");
+      game.Drain(milliseconds(100));
+      game.Send("1");
+      game.Drain(milliseconds(200));
+      const std::size_t from = game.Output().size();
+      game.Send(keys::kEsc);
+      inMenu = game.WaitFor("<ESC> Ende", from, seconds(5)) != std::string::npos;
+    }
+    if (inMenu) {
+      std::atomic<bool> stop{false};
+      std::thread flooder([&] {
+        const std::string burst(65536, '#');
+        while (!stop) {
+          const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+          if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const auto start = Clock::now();
+            std::size_t sent = 0;
+            while (!stop && send(fd, burst.data(), burst.size(), MSG_NOSIGNAL) > 0) {
+              sent += burst.size();
+              std::this_thread::sleep_until(start + std::chrono::microseconds(sent / kFloodBytesPerMicrosecond));
+            }
+          }
+          close(fd);
+          std::this_thread::sleep_for(milliseconds(1));
+        }
+      });
+      game.Drain(milliseconds(500));
+      const auto cpuBefore = game.CpuTime();
+      const auto start = Clock::now();
+      game.Drain(milliseconds(3000));
+      share = 100.0 * std::chrono::duration<double>(game.CpuTime() - cpuBefore).count() /
+              std::chrono::duration<double>(Clock::now() - start).count();
+      stop = true;
+      flooder.join();
+    }
+  }
+  std::filesystem::remove_all(folder);
+  Report("CPU of the game in the menu, a peer flooding its listener", share < 0 ? "not reached" : Format("%.2f %% of a core", share),
+         "< 15 %", share >= 0 && share < 15.0);
+}
+
+// A hall of fame of 4 GiB (sparse): start to the manipulation message.
+void MeasureHugeHallOfFame(const Options& options) {
+  const std::string folder = MakeGameFolder(options.dataFile);
+  {
+    std::ofstream huge(std::filesystem::path(folder) / "astrion.hit", std::ios::binary | std::ios::trunc);
+    huge.seekp(std::streamoff{4} << 30);
+    huge.put('\n');
+  }
+  double ms = -1;
+  {
+    PtyProcess game(options.binary, {"--mute"}, folder);
+    const std::size_t shown = game.WaitFor("manipuliert", 0, seconds(60));
+    if (shown != std::string::npos) ms = Milliseconds(game.ArrivalOf(shown - 1) - game.Started());
+  }
+  std::filesystem::remove_all(folder);
+  Report("start to the refusal of a 4 GiB hall of fame", ms < 0 ? "not reached" : Format("%.1f ms", ms), "< 100 ms",
+         ms >= 0 && ms < 100.0);
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -241,6 +396,9 @@ void MeasureHostilePeer(const Options& options) {
     MeasureEsc(options, false, kitty);
     MeasureEsc(options, true, kitty);
   }
+  MeasureSetUpTrickles(options);
+  MeasureFloodInTheMenu(options);
+  MeasureHugeHallOfFame(options);
 }
 
 void MeasureRace(const Options& options) {

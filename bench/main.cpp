@@ -1,6 +1,6 @@
 // The benchmark: measures the game's figures on this machine and prints each
 // with its goal. Usage:
-// astrion_bench [terminal|blink|link|room|peer|race|frames|pauses|keys|idle|window|all] (default all).
+// astrion_bench [terminal|blink|link|room|peer|race|frames|pauses|keys|idle|window|close|all] (default all).
 // The exit status is 1 when a figure missed its goal.
 #include <cstdio>
 #include <string>
@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
   if (section == "idle" || section == "all") astrion::bench::MeasureIdleWaits(options);
 #ifdef ASTRION_WINDOW_FIGURES
   if (section == "window" || section == "all") astrion::bench::MeasureWindow(options);
+  if (section == "close" || section == "all") astrion::bench::MeasureWindowCloses(options);
 #else
-  if (section == "window") std::puts("window figures: built only with the tests (ASTRION_TESTS)");
+  if (section == "window" || section == "close") std::puts("window figures: built only with the tests (ASTRION_TESTS)");
 #endif
   const int missed = astrion::bench::MissedFigures();
   if (missed > 0) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "figures.h"
@@ -191,7 +192,44 @@ void MeasureWindowFrames() {
   Note("window: key-up event to changed frame (99th pct)", Format("%.3f ms", Quantile(keyMs, 0.99)));
 }
 
+// Closes of the window at random moments from its first frame, through the
+// title's animation and its tones, into the menu: how many end the program
+// (129) within 100 ms, and how soon.
+void MeasureWindowCloses(xtest::XDisplay& x) {
+  constexpr int kCloses = 100;
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> moment(0, 8500);
+  int ended = 0;
+  std::vector<double> endMs;
+  for (int close = 0; close < kCloses; ++close) {
+    xtest::WindowProgram program(x, {"--window"});
+    if (!program.WaitForWindow()) continue;
+    std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+    const auto asked = SteadyClock::now();
+    x.AskToClose(program.Window());
+    const auto status = program.WaitForExit(std::chrono::seconds(3));
+    const double ms = Milliseconds(SteadyClock::now() - asked);
+    if (status == 129) endMs.push_back(ms);
+    if (status == 129 && ms < 100.0) ++ended;
+  }
+  Report("window: closes at random moments ended (129) within 100 ms",
+         std::to_string(ended) + " of " + std::to_string(kCloses), "every one", ended == kCloses);
+  Note("window: close to the program's end (median, worst)",
+       Format("%.1f ms, ", Quantile(endMs, 0.5)) + Format("%.1f ms", Quantile(endMs, 1.0)));
+}
+
 }  // namespace
+
+void MeasureWindowCloses(const Options&) {
+  std::optional<xtest::XDisplay> x;
+  try {
+    x.emplace();
+  } catch (const std::exception&) {
+    Report("window closes", "no X server", "Xvfb", false);
+    return;
+  }
+  MeasureWindowCloses(*x);
+}
 
 void MeasureWindow(const Options&) {
   std::optional<xtest::XDisplay> x;

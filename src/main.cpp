@@ -3,6 +3,8 @@
 // runs the game on it until it ends.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_random.h"
 #include "platform/host/host_serial_ports.h"
+#include "platform/host/own_terminal.h"
 #include "platform/host/room_check.h"
 #include "platform/host/room_code.h"
 #include "platform/host/sdl_speaker.h"
@@ -49,6 +52,8 @@ int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChai
   HostCalendar calendar;
   HostRandom random;
   files.SetEndCheck([&frontEnd] { frontEnd.CheckForEnd(); });
+  files.SetLockWait([&frontEnd](Microseconds timeout) { return frontEnd.WaitForEscape(timeout); });
+  files.RemoveStaleCopies("astrion.hit");
   Platform platform{screen,   frontEnd.GetKeyboard(), speaker, frontEnd.GetClock(), calendar,
                     random,   files,                  serial, end};
   const RunOutcome outcome = RunProgramToItsEnd(platform, [&frontEnd] { frontEnd.Start(); });
@@ -64,6 +69,7 @@ int PlayOn(FrontEnd& frontEnd, SdlSpeaker& speaker, VideoMemory& screen, EndChai
   const bool lineOnScreen = std::is_same_v<FrontEnd, TerminalFrontEnd> && !failed &&
                             SameTerminal(STDERR_FILENO, STDOUT_FILENO);
   if (!result.errorLine.empty() && !lineOnScreen) std::fprintf(stderr, "%s\n", result.errorLine.c_str());
+  std::fputs(files.Notices().c_str(), stderr);
   std::error_code noFolder;
   const std::string hint = EndHint(result, std::filesystem::current_path(noFolder), PlayerDataFolder());
   if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
@@ -140,6 +146,18 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
+  for (std::size_t n = 1; n < options.comOptions.size(); ++n) {
+    const std::string& device = options.comOptions[n];
+    if (device.empty() || astrion::ParsePortOption(device).kind != astrion::PortOption::Kind::kDevice) continue;
+    if (astrion::IsOwnTerminal(device)) {
+      std::fprintf(stderr, "astrion: --com%zu %s is this program's own terminal, not a line to another machine (try --help)\n",
+                   n, device.c_str());
+      return astrion::kUsageExitStatus;
+    }
+  }
+  // A file size limit then fails the write (error 101, through the end
+  // procedures, the terminal restored) instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   const bool window = astrion::WantsWindow(options);
   if (!window && (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0)) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(astrion::kNeedsTerminalLine.size()),

@@ -89,9 +89,12 @@ void EndGame(Run& run) {
   if (won || lost) {
     // Another game in this folder may have saved its result meanwhile: read
     // the file once more and rank and save under its lock, so both results land.
-    const std::unique_ptr<FileLock> lock = LockHallOfFame(run);
-    LoadHallOfFame(run);
-    RankFinishedGame(run);
+    // Where another program keeps the lock, the result is not saved.
+    std::unique_ptr<FileLock> lock;
+    if (LockHallOfFame(run, lock)) {
+      LoadHallOfFame(run);
+      RankFinishedGame(run);
+    }
   }
   ShowHallOfFame(run);
   WaitForEscape(run);

@@ -25,6 +25,10 @@ constexpr ShortString kTamperMessage = Cp437("Die Hall of Fame wurde unberechtig
 constexpr std::size_t kLineEnd = 2;
 constexpr std::size_t kMaxEntryBytes = 2 * (ShortString::kCapacity + kLineEnd) + 2 * (6 + kLineEnd);
 constexpr std::size_t kMaxFileBytes = kHofEntries * kMaxEntryBytes + 23 + kLineEnd;
+// Far beyond any file a save writes, or an editor could make of one by hand:
+// anything longer is not a hall of fame, and is not read to its end.
+constexpr std::uint64_t kLongestHallOfFame = 64 * 1024;
+static_assert(kMaxFileBytes < kLongestHallOfFame);
 
 class FileImage {
  public:
@@ -97,8 +101,13 @@ void LoadHallOfFame(Run& run) {
   hof.HofRunningSum = Real6();
   std::unique_ptr<FileReader> file;
   Check(run, run.platform.files.OpenForReading(kFileName, file));
+  if (const auto size = file->Size(); size && *size > kLongestHallOfFame) {
+    file.reset();
+    ReportManipulation(run);
+  }
+  bool overLong = false;
   {
-    TextFileReader reader(*file);
+    TextFileReader reader(*file, kLongestHallOfFame);
     for (HofEntry& entry : hof.HallOfFame) {
       ReadEntry(run, reader, entry);
       hof.HofRunningSum = Add(hof.HofRunningSum, EntryShare(entry));
@@ -109,16 +118,18 @@ void LoadHallOfFame(Run& run) {
       Check(run, reader.ReadReal(hof.HofStoredSum));
       Check(run, reader.SkipLine());
     }
+    overLong = reader.OverLong();
   }
   file.reset();
-  if (hof.HofStoredSum == hof.HofRunningSum) return;
+  if (!overLong && hof.HofStoredSum == hof.HofRunningSum) return;
   ReportManipulation(run);
 }
 
-std::unique_ptr<FileLock> LockHallOfFame(Run& run) {
-  std::unique_ptr<FileLock> lock;
-  Check(run, run.platform.files.Lock(kFileName, lock));
-  return lock;
+bool LockHallOfFame(Run& run, std::unique_ptr<FileLock>& lock) {
+  const int result = run.platform.files.Lock(kFileName, lock);
+  if (result == FileSystem::kLockGivenUp) return false;
+  Check(run, result);
+  return true;
 }
 
 void SaveHallOfFame(Run& run) {

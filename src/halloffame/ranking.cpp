@@ -15,7 +15,7 @@ void AppendTwoDigits(ShortString& text, int value) {
 // A result that a game can produce: every ship found took a move of its own,
 // no game has more moves than cells, and progress is a percentage. The peer's
 // figures come from outside and may be anything.
-bool PossibleResult(std::int32_t moves, std::int32_t progress, std::int16_t shipsFound) {
+bool PossibleResult(std::int32_t moves, std::int32_t progress, std::int32_t shipsFound) {
   return moves >= shipsFound && moves <= kCellCount && progress >= 0 && progress <= 100;
 }
 
@@ -50,7 +50,12 @@ void RankFinishedGame(Run& run) {
   const ShortString name = HofNameForTable(peerWon ? run.flow.PeerName : run.flow.PlayerName);
   const std::int32_t moves = peerWon ? counters.PeerMoves : counters.MyMoves;
   const std::int32_t progress = peerWon ? counters.PeerProgress : counters.MyProgress;
-  if (peerWon && !PossibleResult(moves, progress, counters.PeerShipsFound)) return;
+  // Judged on the figures as the peer sent them: 65551 ships found or 65552
+  // moves look like 15 and 16 once cut to 16 bits.
+  const ReceivedFigures& sent = counters.peerAsReceived;
+  if (peerWon && (sent.shipsFound != shipCount || !PossibleResult(sent.moves, sent.progress, sent.shipsFound))) {
+    return;
+  }
 
   auto& table = run.hof.HallOfFame;
   // Entry i of the walk is table[i - 1]. In a table out of order the result

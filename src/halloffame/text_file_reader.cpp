@@ -38,7 +38,12 @@ int TextFileReader::Peek(int& byte) {
     if (error != dos_error::kNone) return error;
     position_ = 0;
     filled_ = got < buffer_.size() ? got : buffer_.size();
-    physicalEnd_ = filled_ == 0;
+    if (filled_ > limit_ - readSoFar_) {
+      overLong_ = true;
+      filled_ = static_cast<std::size_t>(limit_ - readSoFar_);
+    }
+    readSoFar_ += filled_;
+    physicalEnd_ = filled_ == 0 || overLong_;
   }
   if (position_ == filled_ || buffer_[position_] == kEndOfFileMark) {
     byte = kEnd;

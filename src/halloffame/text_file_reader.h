@@ -1,7 +1,8 @@
 // Reads a DOS text file the way the hall of fame needs it: lines end at a CR
 // (an LF right after it belongs to the line end), a byte 26 ends the file, and
 // numbers are read as words separated by bytes of 32 or less. The file comes
-// in through a fixed buffer, so a file of any size needs no more memory.
+// in through a fixed buffer, so a file of any size needs no more memory, and
+// only up to a limit, so that no size of file keeps it reading for long.
 //
 // Every operation returns 0 or the DOS error number of its failure.
 #pragma once
@@ -21,7 +22,11 @@ class TextFileReader {
   static constexpr std::size_t kIntegerBytes = 32;
   static constexpr std::size_t kRealBytes = 64;
 
-  explicit TextFileReader(FileReader& file) : file_(file) {}
+  // Reads no more than `limit` bytes of the file: what lies beyond reads as
+  // its end, and OverLong() tells that there was more.
+  explicit TextFileReader(FileReader& file, std::uint64_t limit = UINT64_MAX) : file_(file), limit_(limit) {}
+
+  bool OverLong() const { return overLong_; }
 
   // At the physical end or before a byte 26.
   int AtEnd(bool& atEnd);
@@ -50,6 +55,9 @@ class TextFileReader {
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool physicalEnd_ = false;
+  const std::uint64_t limit_;
+  std::uint64_t readSoFar_ = 0;
+  bool overLong_ = false;
 };
 
 }  // namespace astrion

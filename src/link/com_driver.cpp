@@ -203,13 +203,21 @@ std::uint8_t ReadCOM(Run& run, int port) {
 
 bool ReadCOMUnlessEscape(Run& run, int port, std::uint8_t& byte) {
   if (!CheckPort(run, port, PortExpected::kOpen)) return false;
+  Clock& clock = run.platform.clock;
+  Microseconds& keysDue = run.link.driver.keysDue;
   for (;;) {
-    if (WaitForWaitingByte(run, port, kKeyPollSlice)) {
+    // The keys get their look every slice, also while bytes keep coming: a
+    // peer that never pauses must not keep ESC from being heard.
+    const Microseconds now = clock.Now();
+    if (now >= keysDue) {
+      keysDue = now + kKeyPollSlice;
+      ReadKeyRelease(run, run.flow.KeyCode);
+      if (run.flow.KeyCode == scan::kEsc) return false;
+    }
+    if (WaitForWaitingByte(run, port, keysDue - clock.Now())) {
       std::lock_guard guard(run.link.driver.lock);
       if (TakeWaiting(PortState(run, port), byte)) return true;
     }
-    ReadKeyRelease(run, run.flow.KeyCode);
-    if (run.flow.KeyCode == scan::kEsc) return false;
   }
 }
 

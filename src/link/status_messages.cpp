@@ -62,15 +62,24 @@ bool IsKey(const ShortString& key, std::uint8_t letter) {
 // False for a key the game does not know: nothing changes, nothing is drawn.
 bool ApplyField(Run& run, const ShortString& key, const ShortString& value) {
   GameCounters& counters = run.counters;
+  ReceivedFigures& received = counters.peerAsReceived;
+  const std::int32_t whole = FieldValue(value);
   const std::int16_t number = FieldNumber(value);
   if (IsKey(key, 'F')) {
-    if (number != 0) counters.PeerProgress = number;
+    if (number != 0) {
+      counters.PeerProgress = number;
+      received.progress = whole;
+    }
   } else if (IsKey(key, 'Z')) {
-    if (number != 0) counters.PeerMoves = number;
+    if (number != 0) {
+      counters.PeerMoves = number;
+      received.moves = whole;
+    }
   } else if (IsKey(key, 'U')) {
     run.flow.MyTurn = number == 1;
   } else if (IsKey(key, 'R')) {
     counters.PeerShipsFound = number;
+    received.shipsFound = whole;
   } else {
     return false;
   }
@@ -104,6 +113,10 @@ bool FieldScanner::Next(ShortString& key, ShortString& value) {
 }
 
 std::int16_t FieldNumber(const ShortString& value) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(FieldValue(value)) & 0xFFFFu));
+}
+
+std::int32_t FieldValue(const ShortString& value) {
   std::size_t at = 0;
   while (at < value.Length() && value[at] == kBlank) ++at;
   bool negative = false;
@@ -119,7 +132,7 @@ std::int16_t FieldNumber(const ShortString& value) {
   }
   if (negative) number = -number;
   if (number > std::numeric_limits<std::int32_t>::max()) return 0;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(number & 0xFFFF));
+  return static_cast<std::int32_t>(number);
 }
 
 void SendProbeStatus(Run& run) {

@@ -28,5 +28,8 @@ class FieldScanner {
 // leading blanks, with an optional sign; anything else is 0. Only the low
 // 16 bits count, as a signed number.
 std::int16_t FieldNumber(const ShortString& value);
+// The same value whole, as it was sent: 0 where it does not convert or does
+// not fit 32 bits.
+std::int32_t FieldValue(const ShortString& value);
 
 }  // namespace astrion

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -24,6 +25,8 @@ class FileReader {
   virtual ~FileReader() = default;
   // Fills up to `buffer.size()` bytes; `got` is 0 at the end of the file.
   virtual int Read(std::span<std::uint8_t> buffer, std::size_t& got) = 0;
+  // The file's size where it is known before reading.
+  virtual std::optional<std::uint64_t> Size() { return std::nullopt; }
 };
 
 // Held while it lives.
@@ -42,6 +45,8 @@ class FileSystem {
   virtual int Replace(std::string_view name, std::span<const std::uint8_t> content) = 0;
   // Waits for the file's advisory lock, which other programs sharing the file
   // take as well; `lock` holds it. Where files are not shared there is none.
+  // kLockGivenUp: the wait for another program was given up, nothing is held.
+  static constexpr int kLockGivenUp = -1;
   virtual int Lock(std::string_view /*name*/, std::unique_ptr<FileLock>& lock) {
     lock.reset();
     return dos_error::kNone;

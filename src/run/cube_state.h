@@ -41,6 +41,14 @@ struct CubeState {
   std::int16_t SightingCount = 0;
 };
 
+// The peer's figures as they came over the line, before the cut to 16 bits
+// that the counters get: whether a result is possible is judged on these.
+struct ReceivedFigures {
+  std::int32_t moves = 0;
+  std::int32_t progress = 0;
+  std::int32_t shipsFound = 0;
+};
+
 struct GameCounters {
   std::int32_t MyMoves = 0;
   std::int32_t MyProgress = 0;
@@ -48,6 +56,7 @@ struct GameCounters {
   std::int32_t PeerMoves = 0;
   std::int32_t PeerProgress = 0;
   std::int16_t PeerShipsFound = 0;
+  ReceivedFigures peerAsReceived;
 };
 
 }  // namespace astrion

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/short_string.h"
 
@@ -48,6 +49,8 @@ struct ComDriver {
   // Stands for the PC's "interrupts disabled": every look at a ring's indexes
   // from the main flow, and every store by the receiver, holds it.
   std::mutex lock;
+  // When a wait for a byte during the set-up looks at the keys next.
+  Microseconds keysDue{0};
 };
 
 struct LinkState {

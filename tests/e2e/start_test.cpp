@@ -51,6 +51,7 @@ TEST(StartOptions, HelpNamesTheKeysForCtrlAndAlt) {
   EXPECT_EQ(t.WaitForExit(5s), 0);
   EXPECT_NE(t.Output().find("Enter"), std::string::npos) << t.Output();
   EXPECT_NE(t.Output().find("Tab"), std::string::npos) << t.Output();
+  EXPECT_NE(t.Output().find("Alt+1 ... Alt+7"), std::string::npos) << t.Output();
   EXPECT_NE(t.Output().find("--com1"), std::string::npos) << t.Output();
 }
 
@@ -84,7 +85,9 @@ TEST(StartWithoutHallOfFame, ReportLineOnceWhereStderrIsTheTerminal) {
 
 // A hall of fame that takes long to read (4 GiB of zeros): SIGTERM still ends
 // the program at once, with the terminal given back.
-TEST(StartWithAHugeHallOfFame, ASignalEndsTheLoad) {
+// No hall of fame is that long: it is refused as manipulated without being
+// read (reading it took half a minute of blank screen).
+TEST(StartWithAHugeHallOfFame, RefusedAtOnceAsManipulated) {
   testing::TempDir folder;
   {
     std::ofstream huge(folder / "astrion.hit", std::ios::binary);
@@ -92,12 +95,8 @@ TEST(StartWithAHugeHallOfFame, ASignalEndsTheLoad) {
     huge.put('\n');
   }
   Terminal t(Options().WithoutHallOfFame().Folder(folder.Path()));
-  std::this_thread::sleep_for(700ms);  // the terminal taken over, the load under way
-  ASSERT_TRUE(t.Running()) << t.Dump();
-  ::kill(t.Pid(), SIGTERM);
-  const auto status = t.WaitForExit(3s);
-  ASSERT_TRUE(status.has_value()) << t.Dump();
-  EXPECT_EQ(*status, 128 + SIGTERM);
+  EXPECT_TRUE(t.WaitForText(1, 1, "Die Hall of Fame wurde unberechtigter Weise manipuliert...", 3s)) << t.Dump();
+  EXPECT_EQ(t.WaitForExit(3s), 0);
   ExpectModesRestored(t);
 }
 

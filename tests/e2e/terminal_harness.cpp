@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -153,7 +154,7 @@ Terminal::Terminal(Options options) : options_(std::move(options)) {
     }
   }
 
-  vterm_ = vterm_new(kRows, kColumns);
+  vterm_ = vterm_new(options_.rows, options_.columns);
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, &TerminalCallbacks::DropOutput, this);
   screen_ = vterm_obtain_screen(vterm_);
@@ -180,9 +181,13 @@ void Terminal::Start() {
   launch.argv = {options_.program.value_or(ASTRION_BINARY)};
   launch.argv.insert(launch.argv.end(), options_.arguments.begin(), options_.arguments.end());
   launch.folder = folder_;
-  launch.rows = kRows;
-  launch.columns = kColumns;
+  launch.rows = options_.rows;
+  launch.columns = options_.columns;
   launch.Set("TERM", "xterm-256color").Unset("COLORTERM");
+  // A terminal known to blink SGR 5 (VTE names itself so), and not inside a
+  // multiplexer, whatever the tests run in.
+  launch.Set("VTE_VERSION", "7600");
+  for (const char* name : {"TMUX", "STY", "KONSOLE_VERSION", "MLTERM"}) launch.Unset(name);
   if (options_.colourTerm) launch.Set("COLORTERM", *options_.colourTerm);
   for (const auto& [name, value] : options_.environment) launch.Set(name, value);
   if (!options_.stderrToTerminal) launch.error = process::StandardDescriptor::From(errorPipe[1]);
@@ -426,6 +431,15 @@ void Terminal::Type(std::string_view utf8) {
 }
 
 void Terminal::SendRaw(std::string_view bytes) { Write(bytes); }
+
+void Terminal::Resize(int columns, int rows) {
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  // The kernel tells the terminal's foreground group, the program.
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
 
 bool Terminal::WaitFor(const std::function<bool()>& done, Millis timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

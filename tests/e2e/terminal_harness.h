@@ -73,6 +73,8 @@ struct Options {
   bool stderrToTerminal = false;              // stderr on the terminal, not apart
   std::optional<std::string> program;         // instead of the built astrion
   std::vector<std::pair<std::string, std::string>> environment;  // set for the program
+  int columns = kColumns;  // the terminal's size at the start
+  int rows = kRows;
 
   Options& Kind(TerminalKind k) { kind = k; return *this; }
   Options& Arguments(std::vector<std::string> a) { arguments = std::move(a); return *this; }
@@ -82,6 +84,7 @@ struct Options {
   Options& Folder(std::filesystem::path path) { folder = std::move(path); return *this; }
   Options& StderrToTerminal() { stderrToTerminal = true; return *this; }
   Options& Program(std::string path) { program = std::move(path); return *this; }
+  Options& Size(int c, int r) { columns = c; rows = r; return *this; }
   Options& Environment(std::string name, std::string value) {
     environment.emplace_back(std::move(name), std::move(value));
     return *this;
@@ -103,6 +106,8 @@ class Terminal {
   void Type(std::string_view utf8);
   // Raw bytes, as they would come from the terminal.
   void SendRaw(std::string_view bytes);
+  // The player resizes the window (the program is told by SIGWINCH).
+  void Resize(int columns, int rows);
 
   // Feeds the program's output until `done` holds on a whole frame, or the
   // time is up. False on timeout or when the program ended before.

@@ -9,14 +9,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <string_view>
 
 namespace astrion {
 
 namespace {
 
-// How often a wait for another program's lock looks again.
+// How often a wait for another program's lock looks again: while the player
+// can give it up, a few times a second; else (no front end) briskly.
+constexpr Microseconds kLockRetry{250'000};
 constexpr long kLockRetryNanoseconds = 5'000'000;
+// The unfinished copy of a save: the file's name, a dot, six characters that
+// make it unique, and this mark, which a file of the player's hardly has.
+constexpr std::string_view kCopyMark = ".saving";
+constexpr std::size_t kUniqueCharacters = 6;
 // A file that did not exist before is created with this mode.
 constexpr mode_t kNewFileMode = 0644;
 
@@ -83,6 +92,12 @@ class HostFileReader final : public FileReader {
     }
   }
 
+  std::optional<std::uint64_t> Size() override {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
+  }
+
  private:
   int fd_;
   std::function<void()> endCheck_;
@@ -139,6 +154,30 @@ int ResolveTarget(const std::string& path, std::string& target) {
   return dos_error::kNone;
 }
 
+// Removes the regular files named like the unfinished copy of a save of the
+// file at `path` (a link's target); called with the file's lock held, so no
+// save of a game is under way.
+void RemoveCopiesBeside(const std::string& path) {
+  std::string target;
+  if (ResolveTarget(path, target) != dos_error::kNone) return;
+  const std::filesystem::path file(target);
+  const std::string prefix = file.filename().string() + ".";
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string candidate = entry.path().filename().string();
+    if (candidate.size() != prefix.size() + kUniqueCharacters + kCopyMark.size() ||
+        !candidate.starts_with(prefix) || !candidate.ends_with(kCopyMark)) {
+      continue;
+    }
+    struct stat status {};
+    if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+      continue;
+    }
+    ::unlink(entry.path().c_str());
+  }
+}
+
 }  // namespace
 
 int HostFileSystem::OpenForReading(std::string_view name, std::unique_ptr<FileReader>& reader) {
@@ -162,8 +201,8 @@ int HostFileSystem::Replace(std::string_view name, std::span<const std::uint8_t>
   }
 
   // Created exclusively, so no link of that name is ever followed.
-  std::string fresh = target + ".XXXXXX";
-  const int fd = ::mkostemp(fresh.data(), O_CLOEXEC);
+  std::string fresh = target + "." + std::string(kUniqueCharacters, 'X') + std::string(kCopyMark);
+  const int fd = ::mkostemps(fresh.data(), static_cast<int>(kCopyMark.size()), O_CLOEXEC);
   if (fd < 0) return WriteErrorNumber(errno);
   PendingFile file(fd, fresh);
   std::size_t written = 0;
@@ -190,6 +229,7 @@ int HostFileSystem::Replace(std::string_view name, std::span<const std::uint8_t>
 
 int HostFileSystem::Lock(std::string_view name, std::unique_ptr<FileLock>& lock) {
   const std::string path = (folder_ / name).string();
+  const auto giveUpAt = std::chrono::steady_clock::now() + kLongestLockWait;
   for (;;) {
     CheckForEnd();
     int fd = -1;
@@ -199,17 +239,42 @@ int HostFileSystem::Lock(std::string_view name, std::unique_ptr<FileLock>& lock)
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK) return dos_error::kReadError;
       CheckForEnd();
-      const timespec retry{0, kLockRetryNanoseconds};
-      ::nanosleep(&retry, nullptr);
+      const auto left = giveUpAt - std::chrono::steady_clock::now();
+      std::error_code noFolder;
+      const std::string shown = std::filesystem::absolute(path, noFolder).lexically_normal().string();
+      if (left <= decltype(left)::zero()) {
+        notices_ += "astrion: another program held the lock of " + shown + " for " +
+                  std::to_string(kLongestLockWait.count() / 1'000'000) +
+                  " s: the game's result was not saved, the file is as it was\n";
+        return kLockGivenUp;
+      }
+      if (!lockWait_) {
+        const timespec retry{0, kLockRetryNanoseconds};
+        ::nanosleep(&retry, nullptr);
+      } else if (lockWait_(std::min(kLockRetry, std::chrono::duration_cast<Microseconds>(left)))) {
+        notices_ += "astrion: ESC while another program held the lock of " + shown +
+                  ": the game's result was not saved, the file is as it was\n";
+        return kLockGivenUp;
+      }
     }
     // A save replaces the file: a lock of the one it replaced guards nothing.
     struct stat locked {};
     struct stat current {};
     if (::fstat(fd, &locked) == 0 && ::stat(path.c_str(), &current) == 0 && SameFile(locked, current)) {
+      RemoveCopiesBeside(path);
       lock = std::move(held);
       return dos_error::kNone;
     }
   }
+}
+
+void HostFileSystem::RemoveStaleCopies(std::string_view name) {
+  const std::string path = (folder_ / name).string();
+  int fd = -1;
+  if (OpenRegularFile(path, fd) != dos_error::kNone) return;
+  // A game that saves holds the lock from its copy's creation to the rename.
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) RemoveCopiesBeside(path);
+  ::close(fd);
 }
 
 }  // namespace astrion

@@ -36,6 +36,16 @@ bool HostWaits::WaitForWake(const std::function<bool()>& ready, std::optional<Mi
   }
 }
 
+bool HostWaits::WaitForEscape(Microseconds deadline) {
+  const std::uint64_t from = KeyEvents();
+  const bool gameWaitEndedReady = waitEndedReady_;
+  const bool escape =
+      WaitForInput([from](InputQueues& queues) { return queues.TakeEscapeRelease(from); }, deadline);
+  // Not the game's own wait: the next poll of the keys must not skip its sleep for it.
+  waitEndedReady_ = gameWaitEndedReady;
+  return escape;
+}
+
 void HostWaits::SleepUntilEvent(std::uint64_t seen) {
   frontEnd_.Sleep(seen, frontEnd_.NextBlinkFlip());
   frontEnd_.CheckForEnd();

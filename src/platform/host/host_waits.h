@@ -30,6 +30,10 @@ class HostWaits {
   // a serial byte, a signal) or blink flip. The caller presented.
   void SleepUntilEvent(std::uint64_t seen);
 
+  // Waits until `deadline` for the player to release ESC, which it takes;
+  // true when ESC came. For the host's own waits (another program's lock).
+  bool WaitForEscape(Microseconds deadline);
+
   // A pause of the game: the keyboard port is not polled meanwhile.
   void Pause(Microseconds deadline);
   // The key events between the start of the first pause since the last

@@ -94,6 +94,17 @@ std::optional<Keystroke> InputQueues::TakeTypedKeystroke() {
   return taken.keystroke;
 }
 
+bool InputQueues::TakeEscapeRelease(std::uint64_t after) {
+  constexpr auto kEscapeBreak = static_cast<std::uint8_t>(scan::kEsc | scan::kBreakBit);
+  for (std::size_t i = 0; i < port_.Size(); ++i) {
+    if (port_.At(i).byte != kEscapeBreak || port_.At(i).event <= after) continue;
+    for (std::size_t taken = 0; taken <= i; ++taken) shown_ = port_.Pop().byte;
+    keystrokes_.Clear();
+    return true;
+  }
+  return false;
+}
+
 void InputQueues::ForgetPause(std::uint64_t from, std::uint64_t to) {
   std::array<bool, kPortCapacity> drop{};
   const auto within = [&](std::uint64_t event) { return event > from && event <= to; };

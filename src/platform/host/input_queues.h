@@ -56,6 +56,9 @@ class InputQueues final : public InputSink {
   // pause finds only the port's latest byte. A key still held keeps its make
   // code queued, and acts on its release as usual.
   void ForgetPause(std::uint64_t from, std::uint64_t to);
+  // Takes the keys up to an ESC released after key event `after`, as a wait
+  // that ESC gives up takes them; false, with nothing taken, when there is none.
+  bool TakeEscapeRelease(std::uint64_t after);
 
  private:
   struct PortEntry {

@@ -32,6 +32,8 @@ class InputSink {
     if (press.port.make != scan::kNone) KeyEvent(action, press.port, at);
     if (action != KeyAction::kRelease && press.keystroke.character != 0) Key(press.keystroke);
   }
+  // The terminal's window gained or lost the focus (where it reports that).
+  virtual void FocusChanged(Microseconds /*at*/) {}
 };
 
 }  // namespace astrion

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/host/flood_guard.h"
+
 namespace astrion {
 
 namespace {
@@ -28,9 +30,12 @@ const timespec* TimeLeft(std::chrono::steady_clock::time_point deadline, bool fo
 }
 
 // Hands every byte that arrives to `onByte` until `stopFd` becomes readable.
-// A line that hangs up or fails is dead until it is configured again.
+// A line that hangs up or fails is dead until it is configured again; one
+// whose peer floods it is not read again in this opening of the port.
 void ReceiveLoop(int fd, int stopFd, const std::function<void(std::uint8_t)>& onByte) {
   bool lineAlive = fd >= 0;
+  FloodGuard guard;
+  guard.Reset(FloodGuard::Clock::now());
   std::array<std::uint8_t, kReadChunk> chunk{};
   for (;;) {
     std::array<pollfd, 2> watched{{{stopFd, POLLIN, 0}, {lineAlive ? fd : -1, POLLIN, 0}}};
@@ -41,7 +46,9 @@ void ReceiveLoop(int fd, int stopFd, const std::function<void(std::uint8_t)>& on
     if ((watched[0].revents & POLLIN) != 0) return;
     if (watched[1].revents == 0) continue;
     const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-    if (got > 0) {
+    if (got > 0 && !guard.Admit(static_cast<std::size_t>(got), FloodGuard::Clock::now())) {
+      lineAlive = false;
+    } else if (got > 0) {
       for (ssize_t i = 0; i < got; ++i) onByte(chunk[static_cast<std::size_t>(i)]);
     } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
       lineAlive = false;

@@ -102,8 +102,11 @@ void TcpTransport::StartReceiving(std::function<void(std::uint8_t)> onByte) {
 
 void TcpTransport::StopReceiving() {
   open_ = false;
-  std::lock_guard lock(receiveMutex_);
-  onByte_ = nullptr;
+  {
+    std::lock_guard lock(receiveMutex_);
+    onByte_ = nullptr;
+  }
+  wake_.Signal();  // the transport's thread hangs up
 }
 
 bool TcpTransport::Send(std::uint8_t byte, Microseconds timeout) {
@@ -138,21 +141,32 @@ void TcpTransport::Serve() {
   bool justDropped = false;
   while (!stopping_) {
     Deliver(nullptr, 0);
+    const std::uint64_t opening = opening_;
+    if (open_ && guardOpening_ != opening) {
+      guard_.Reset(SteadyClock::now());
+      guardOpening_ = opening;
+    }
+    // Nobody uses the line: hang up, so that nothing is read for nobody and
+    // the next set-up starts on a line of its own.
+    if (peerFd_ >= 0 && (!open_ || peerOpening_ != opening)) DropPeer();
     if (role_ == Role::kListen && listenFd_ < 0) {
       listenFd_ = OpenListener();
       if (listenFd_ < 0) PauseUnlessStopped(kListenRetryMs);
       continue;
     }
     if (role_ == Role::kConnect && peerFd_ < 0) {
+      if (!open_ || cutOpening_ == opening) {
+        WaitForWake();
+        continue;
+      }
       // A listener that keeps refusing must not make this a busy loop.
       if (justDropped) PauseUnlessStopped(kConnectRetryMs);
       justDropped = false;
       peerFd_ = ConnectToPeer();
+      peerOpening_ = opening;
       if (peerFd_ < 0) PauseUnlessStopped(kConnectRetryMs);
       continue;
     }
-    // A peer still on the line when the port opens is this opening's caller.
-    if (open_ && peerFd_ >= 0) callerOpening_ = opening_;
     bool wantWrite = false;
     {
       std::lock_guard lock(outgoingMutex_);
@@ -284,6 +298,7 @@ void TcpTransport::Accept() {
   }
   SetNoDelay(fd);
   peerFd_ = fd;
+  peerOpening_ = opening;
   callerOpening_ = opening;
 }
 
@@ -291,6 +306,12 @@ void TcpTransport::ReadFromPeer() {
   std::array<std::uint8_t, kReadChunk> chunk{};
   const ssize_t got = ::recv(peerFd_, chunk.data(), chunk.size(), MSG_DONTWAIT);
   if (got > 0) {
+    if (open_ && !guard_.Admit(static_cast<std::size_t>(got), SteadyClock::now())) {
+      cutOpening_ = opening_;
+      callerOpening_ = opening_;
+      DropPeer();
+      return;
+    }
     Deliver(chunk.data(), static_cast<std::size_t>(got));
   } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
     DropPeer();
@@ -337,6 +358,11 @@ void TcpTransport::Deliver(const std::uint8_t* bytes, std::size_t count) {
   for (std::size_t i = 0; i < heldSize_; ++i) onByte_(held_[i]);
   heldSize_ = 0;
   for (std::size_t i = 0; i < count; ++i) onByte_(bytes[i]);
+}
+
+void TcpTransport::WaitForWake() {
+  pollfd watched{wake_.Fd(), POLLIN, 0};
+  if (::poll(&watched, 1, -1) > 0) wake_.Clear();
 }
 
 void TcpTransport::PauseUnlessStopped(int milliseconds) {

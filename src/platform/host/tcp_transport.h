@@ -2,10 +2,12 @@
 // connects (and keeps trying until the peer listens, again after a drop), the
 // other listens for one peer at a time. Bytes go both ways unchanged.
 //
-// A listener takes a caller only while the port is open (from StartReceiving
-// to StopReceiving: a two-player set-up or game), and one caller per opening:
-// callers at any other time, and after that caller dropped, are refused. A
-// caller that stays connected across openings stays the peer.
+// The line is up only while the port is open (from StartReceiving to
+// StopReceiving: a two-player set-up or game): closing the port hangs up, and
+// a connector calls only while the port is open. A listener takes one caller
+// per opening: callers at any other time, and after that caller dropped, are
+// refused. A peer that sends more than a game can use (see FloodGuard) is
+// hung up on, and not taken or called again until the next opening.
 //
 // Bytes sent while no peer is connected wait, up to kOutgoingCapacity, and go
 // out when one connects, so the two machines may start in either order. Bytes
@@ -23,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/host/flood_guard.h"
 #include "platform/host/wake_event.h"
 #include "platform/serial_port.h"
 
@@ -68,6 +71,7 @@ class TcpTransport final : public ByteTransport {
   void DropPeer();
   void Deliver(const std::uint8_t* bytes, std::size_t count);
   void PauseUnlessStopped(int milliseconds);
+  void WaitForWake();
 
   const Role role_;
   const std::string host_;
@@ -85,6 +89,13 @@ class TcpTransport final : public ByteTransport {
   std::atomic<std::uint64_t> opening_{0};
   // The opening whose caller the peer is or was (transport's thread only).
   std::uint64_t callerOpening_ = 0;
+  // The opening the connected peer belongs to.
+  std::uint64_t peerOpening_ = 0;
+  // What the peer may still send in this opening, and the opening whose peer
+  // overdrew it (transport's thread only).
+  FloodGuard guard_;
+  std::uint64_t guardOpening_ = 0;
+  std::uint64_t cutOpening_ = 0;
 
   // Sockets: set up and used by the transport's thread, read by the queries.
   std::atomic<int> listenFd_{-1};

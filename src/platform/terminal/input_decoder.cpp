@@ -122,6 +122,11 @@ void InputDecoder::FeedByte(std::uint8_t byte, Microseconds at, InputSink& sink)
       } else if (byte == 'O') {
         state_ = State::kSingleShift;
         altPrefix_ = false;
+      } else if (!kittyEvents_ && byte >= '1' && byte <= '7') {
+        // Alt+1 .. Alt+7 stand in for F1 .. F7, which some terminals keep
+        // for themselves (their help, their menus).
+        Reset();
+        Emit(key_table::PressOf(key_table::Plain(static_cast<std::uint8_t>(scan::kF1 + (byte - '1')))), Event::kTap, sink);
       } else if (byte == kEscape) {
         // The first was a key of its own; the second may begin a sequence.
         Emit(key_table::PressOf(key_table::Plain(scan::kEsc)), Event::kTap, sink);
@@ -263,6 +268,11 @@ void InputDecoder::Character(char32_t codePoint, InputSink& sink) {
 void InputDecoder::ControlSequence(char final, InputSink& sink) {
   const Parameters p = ParseParameters({parameters_.data(), parameterCount_});
   if (p.privateMarker) return;  // answers to queries, never keys
+  // Focus gained or lost (mode 1004): no key, but keys may have changed unseen.
+  if ((final == 'I' || final == 'O') && parameterCount_ == 0) {
+    sink.FocusChanged(eventAt_);
+    return;
+  }
   // Kitty's event type; without it a legacy terminal's press is a tap.
   const std::uint32_t type = p.Get(1, 1, 0);
   Event event = kittyEvents_ ? Event::kPress : Event::kTap;

@@ -4,7 +4,8 @@
 //
 // Two dialects. Legacy terminals (xterm, tmux) report presses only: each
 // press becomes a tap, a press and its release at once, and a lone
-// ESC is told from the start of a sequence by a pause. Terminals speaking the
+// ESC is told from the start of a sequence by a pause; Alt+1 .. Alt+7 stand
+// in for F1 .. F7, as Enter and Tab stand in for Ctrl and Alt. Terminals speaking the
 // kitty keyboard protocol with event types report presses, repeats and
 // releases, and modifier keys alone; each event becomes what the PC sends for
 // it.

@@ -3,26 +3,34 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/glyph_utf8.h"
 #include "platform/vga/vga_clock.h"
+#include "platform/terminal/terminal_palette.h"
+#include "platform/vga/vga_palette.h"
 
 namespace astrion {
 
 namespace {
 
-// ANSI colour numbers by CGA index: CGA counts blue as 1, ANSI as 4.
-constexpr std::array<int, 8> kAnsiOfCga = {0, 4, 2, 6, 1, 5, 3, 7};
+// Brown where the basic palette's colour 3 is the terminal's yellow: a
+// basic colour apart from the yellow cursor and the red texts, on which the
+// light grey codes of the active view stay legible.
+constexpr int kBrownStandIn = 5;  // magenta
+
 
 struct Rgb {
   int red, green, blue;
 };
-constexpr std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
+constexpr std::array<Rgb, 16> kVgaPalette = [] {
+  std::array<Rgb, 16> table{};
+  for (std::size_t colour = 0; colour < table.size(); ++colour) {
+    const vga::Rgb& rgb = vga::kPalette[colour];
+    table[colour] = Rgb{rgb.red, rgb.green, rgb.blue};
+  }
+  return table;
+}();
 
 // The nearest entry of the 256-colour palette's fixed part (the 6 x 6 x 6
 // cube and the grey ramp; 0..15 are themed by the terminal) to each VGA colour.
@@ -66,6 +74,25 @@ constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[2J";
 
 constexpr std::u32string_view kTooSmallNotice =
     U"Bitte das Terminal auf mindestens 80 \u00D7 25 Zeichen vergr\u00F6\u00DFern.";
+
+// The lines of `text` at most `width` wide (0: one line), broken at blanks,
+// or inside a word longer than a line.
+std::vector<std::u32string_view> Wrapped(std::u32string_view text, std::size_t width) {
+  std::vector<std::u32string_view> lines;
+  if (width == 0) width = text.size() + 1;
+  while (!text.empty()) {
+    while (!text.empty() && text.front() == U' ') text.remove_prefix(1);
+    if (text.empty()) break;
+    std::size_t take = std::min(width, text.size());
+    if (take < text.size()) {
+      const std::size_t blank = text.substr(0, take + 1).rfind(U' ');
+      if (blank != std::u32string_view::npos && blank > 0) take = blank;
+    }
+    lines.push_back(text.substr(0, take));
+    text.remove_prefix(take);
+  }
+  return lines;
+}
 
 constexpr int kColumns = VideoMemory::kColumns;
 constexpr int kRows = VideoMemory::kRows;
@@ -158,10 +185,26 @@ bool Renderer::TooSmall() const {
 void Renderer::AppendNotice(std::string& out) {
   out += kBeginUpdate;
   out += kResetAndClear;
+  const std::u32string_view text = notice_.empty() ? kTooSmallNotice : std::u32string_view(notice_);
+  const auto lines = Wrapped(text, columns_ > 0 ? static_cast<std::size_t>(columns_) : 0);
+  const std::size_t room = rows_ > 0 ? static_cast<std::size_t>(rows_) : lines.size();
+  for (std::size_t line = 0; line < lines.size() && line < room; ++line) {
+    AppendAbsolute(1, static_cast<int>(line) + 1, out);
+    for (char32_t c : lines[line]) out += encoding_.Encode(c).View();
+  }
   out += "\x1b[H";
-  const std::size_t room = columns_ > 0 ? static_cast<std::size_t>(columns_) : kTooSmallNotice.size();
-  for (char32_t c : kTooSmallNotice.substr(0, room)) out += encoding_.Encode(c).View();
   out += kEndUpdate;
+}
+
+void Renderer::AppendHint(std::string& out) {
+  hintShown_ = rows_ > kRows && !hint_.empty();
+  if (!hintShown_) return;
+  AppendAbsolute(1, kRows + 1, out);
+  out += "\x1b[0m";
+  const std::size_t room = columns_ > 0 ? static_cast<std::size_t>(columns_) : hint_.size();
+  for (char32_t c : std::u32string_view(hint_).substr(0, room)) out += encoding_.Encode(c).View();
+  attributeKnown_ = false;
+  cursor_ = {};
 }
 
 void Renderer::Frame(const VideoMemory& screen, std::string& out, Microseconds now) {
@@ -194,6 +237,7 @@ void Renderer::Frame(const VideoMemory& screen, std::string& out, Microseconds n
     }
   }
   blinkingShown_ = blinkingCount_ > 0;
+  if (repaint) AppendHint(out);
   shadowValid_ = true;
   framedRevision_ = screen.Revision();
   blinkingCellsVisible_ = blinkVisible_;
@@ -317,6 +361,11 @@ void Renderer::AppendMove(int column, int row, const VideoMemory& screen, std::s
   out += best;
 }
 
+int Renderer::AnsiColour(int cga) const {
+  if (cga == 6 && !facts_.vgaPalette) return kBrownStandIn;
+  return kAnsiOfCga[static_cast<std::size_t>(cga & 7)];
+}
+
 void Renderer::AppendColourParameters(std::uint8_t attribute, std::string& out) const {
   const int text = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
@@ -350,7 +399,7 @@ void Renderer::AppendColourParameters(std::uint8_t attribute, std::string& out) 
       // shows the normal colours bright until it is switched off.
       const bool wasBright = !attributeKnown_ || (attribute_ & 0x08) != 0;
       if (facts_.keepsIntensity && text < 8 && wasBright) out += "22;";
-      AppendNumber((text < 8 ? 30 : 90) + kAnsiOfCga[static_cast<std::size_t>(text & 7)], out);
+      AppendNumber(text < 8 ? 30 + AnsiColour(text) : 90 + kAnsiOfCga[static_cast<std::size_t>(text & 7)], out);
     }
   }
   if (backgroundChanged) {
@@ -362,7 +411,7 @@ void Renderer::AppendColourParameters(std::uint8_t attribute, std::string& out) 
       out += "48;5;";
       AppendNumber(kPalette256OfVga[static_cast<std::size_t>(background)], out);
     } else {
-      AppendNumber(40 + kAnsiOfCga[static_cast<std::size_t>(background)], out);
+      AppendNumber(40 + AnsiColour(background), out);
     }
   }
   if (blinkChanged) {
@@ -382,6 +431,11 @@ void Renderer::AppendAttribute(std::uint8_t attribute, std::string& out) {
 void Renderer::AppendRestore(const VideoMemory& screen, End end, std::string& out) const {
   out += kEndUpdate;
   out += "\x1b[0m";
+  // The hint is no part of the game's last screen, and the prompt may follow there.
+  if (hintShown_) {
+    AppendAbsolute(1, kRows + 1, out);
+    out += "\x1b[2K";
+  }
   int column = 0;
   int row = 0;
   ClampedCursor(screen, column, row);
@@ -392,7 +446,8 @@ void Renderer::AppendRestore(const VideoMemory& screen, End end, std::string& ou
     if (shadowValid_) {
       for (int r = kRows; r > 1 && row == 1; --r) {
         for (int c = 1; c <= kColumns; ++c) {
-          const Cell cell = shadow_[CellIndex(c, r)];
+          // Video memory, not the shadow: a blinking text counts in either phase.
+          const Cell cell = screen.At(c, r);
           const bool blank = cell.character == ' ' || cell.character == 0 || cell.character == 0xFF;
           if (!blank || cell.Background() != 0) {
             row = r;

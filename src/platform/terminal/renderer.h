@@ -18,7 +18,8 @@ namespace astrion {
 class Renderer {
  public:
   explicit Renderer(TerminalFacts facts = {}) : facts_(facts) {}
-  explicit Renderer(ColourMode mode) : Renderer(TerminalFacts{mode, false, false}) {}
+  // A terminal that blinks SGR 5, with the VGA's colours as its basic palette.
+  explicit Renderer(ColourMode mode) : Renderer(TerminalFacts{mode, false, false, true}) {}
 
   // The bytes of each glyph; UTF-8 unless set.
   void SetGlyphEncoding(const GlyphEncoding& encoding);
@@ -26,6 +27,16 @@ class Renderer {
   // The terminal's size in cells; 0 means unknown (taken as large enough).
   // A change repaints everything with the next frame.
   void SetTerminalSize(int columns, int rows);
+  // What the size notice says, wrapped to the terminal's width.
+  void SetNotice(std::u32string notice) {
+    notice_ = std::move(notice);
+    noticeShown_ = false;
+  }
+  // A line for the row below the game's 25, where the terminal has one.
+  void SetHint(std::u32string hint) {
+    hint_ = std::move(hint);
+    shadowValid_ = false;
+  }
   // A terminal with synchronized updates shows a frame only once it is
   // complete, so the cursor need not be hidden while it is written.
   void SetSynchronizedUpdates(bool supported) {
@@ -93,7 +104,10 @@ class Renderer {
   void AppendMove(int column, int row, const VideoMemory& screen, std::string& out) const;
   void AppendAttribute(std::uint8_t attribute, std::string& out);
   void AppendColourParameters(std::uint8_t attribute, std::string& out) const;
+  // The basic colour (0..7) that shows the normal CGA colour `cga`.
+  int AnsiColour(int cga) const;
   void AppendNotice(std::string& out);
+  void AppendHint(std::string& out);
 
   TerminalFacts facts_;
   GlyphEncoding encoding_;
@@ -110,6 +124,9 @@ class Renderer {
   bool blinkingCellsVisible_ = true;  // the phase the shadow's blinking cells are in
   std::array<BlinkBytes, 2> blinkBytes_;  // by phase: hidden, shown
   bool noticeShown_ = false;
+  std::u32string notice_;
+  std::u32string hint_;
+  bool hintShown_ = false;
   int columns_ = 0;
   int rows_ = 0;
   Position cursor_;

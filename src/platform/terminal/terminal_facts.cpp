@@ -15,21 +15,34 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-// Terminals that show SGR 5 as nothing or as a bright background. Names as
-// they appear in TERM or at the start of an XTVERSION answer.
-constexpr std::array<std::string_view, 5> kNoBlink = {"kitty", "alacritty", "zutty", "rxvt", "linux"};
+// The terminals known to blink SGR 5 as the VGA does, by their XTVERSION
+// answer or by TERM. Everywhere else the presenter blinks: some show SGR 5 as
+// nothing, some as a bright background, GNU screen as reverse video.
+constexpr std::array<std::string_view, 3> kBlinkingVersions = {"XTerm(", "foot", "VTE"};
+constexpr std::array<std::string_view, 1> kBlinkingTerms = {"mlterm"};
 
-bool NamedNoBlink(std::string_view name) {
-  for (std::string_view known : kNoBlink) {
-    if (StartsWith(name, known) || StartsWith(name, std::string("xterm-") + std::string(known))) return true;
+bool BlinksWell(const TerminalReport& report) {
+  if (InsideMultiplexer(report)) return false;
+  for (std::string_view known : kBlinkingVersions) {
+    if (StartsWith(report.version, known)) return true;
   }
-  return false;
+  for (std::string_view known : kBlinkingTerms) {
+    if (StartsWith(report.term, known)) return true;
+  }
+  // Those that do not answer the version question name themselves in the
+  // environment; an answer from another terminal outweighs that.
+  return report.version.empty() && (report.vte || report.konsole || report.mlterm);
 }
 
 // XTVERSION names of terminals that draw 24-bit colour themselves.
 constexpr std::array<std::string_view, 5> kTrueColourVersions = {"kitty", "foot", "WezTerm", "XTerm", "contour"};
 
 }  // namespace
+
+bool InsideMultiplexer(const TerminalReport& report) {
+  return report.multiplexer || StartsWith(report.term, "screen") || StartsWith(report.term, "tmux") ||
+         StartsWith(report.version, "tmux");
+}
 
 TerminalFacts DecideTerminalFacts(const TerminalReport& report) {
   TerminalFacts facts;
@@ -53,8 +66,10 @@ TerminalFacts DecideTerminalFacts(const TerminalReport& report) {
   } else if (report.terminfoColours >= 256 || Contains(term, "256color")) {
     facts.colours = ColourMode::k256;
   }
-  facts.presenterBlinks = NamedNoBlink(version) || NamedNoBlink(term);
+  facts.presenterBlinks = !BlinksWell(report);
   facts.keepsIntensity = linuxConsole;
+  // The console's default palette is the VGA's.
+  facts.vgaPalette = report.vgaPaletteSet || linuxConsole;
   return facts;
 }
 
@@ -62,6 +77,14 @@ TerminalReport ReportFromEnvironment() {
   TerminalReport report;
   if (const char* term = std::getenv("TERM")) report.term = term;
   if (const char* colorTerm = std::getenv("COLORTERM")) report.colorTerm = colorTerm;
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != 0;
+  };
+  report.vte = set("VTE_VERSION");
+  report.konsole = set("KONSOLE_VERSION");
+  report.mlterm = set("MLTERM");
+  report.multiplexer = set("TMUX") || set("STY");
   if (report.term.empty()) return report;
   // Only the entry's capabilities are wanted: no file descriptor, no output.
   int error = 0;

@@ -25,4 +25,6 @@ void TerminalFrontEnd::Restore(bool belowLastRow) {
 }
 void TerminalFrontEnd::CheckForEnd() { session_->CheckForEnd(); }
 
+bool TerminalFrontEnd::WaitForEscape(Microseconds timeout) { return waits_->WaitForEscape(waits_->Now() + timeout); }
+
 }  // namespace astrion

@@ -31,6 +31,9 @@ class TerminalFrontEnd {
   // Ends the program when a signal asked for it: for work that neither waits
   // for keys nor for time (reading a file).
   void CheckForEnd();
+  // Waits up to `timeout` for the player to release ESC; true when ESC came.
+  // Ends the program meanwhile when a signal asks for it.
+  bool WaitForEscape(Microseconds timeout);
   // Idempotent: the terminal's modes back, kitty flags popped, colours
   // reset and a line break: after the cursor for an end the program chose,
   // below the last row written after a signal or an error.

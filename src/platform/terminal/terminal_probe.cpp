@@ -5,7 +5,49 @@ namespace astrion {
 namespace {
 // Longer than any answer; a longer sequence is input, not an answer.
 constexpr std::size_t kMaxAnswer = 64;
+
+bool HexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// rgb:h/h/h with one to four hex digits each.
+bool ColourSpec(std::string_view spec) {
+  if (spec.substr(0, 4) != "rgb:") return false;
+  spec.remove_prefix(4);
+  for (int part = 0; part < 3; ++part) {
+    std::size_t digits = 0;
+    while (digits < spec.size() && HexDigit(spec[digits])) ++digits;
+    if (digits < 1 || digits > 4) return false;
+    spec.remove_prefix(digits);
+    if (part < 2) {
+      if (spec.empty() || spec[0] != '/') return false;
+      spec.remove_prefix(1);
+    }
+  }
+  return spec.empty();
+}
 }  // namespace
+
+bool TerminalProbe::PaletteAnswered() const {
+  for (const std::string& entry : palette_) {
+    if (entry.empty()) return false;
+  }
+  return true;
+}
+
+bool TerminalProbe::TakePaletteAnswer(std::string_view sequence) {
+  if (sequence.substr(0, 4) != "\x1b]4;") return false;
+  sequence.remove_prefix(4);
+  std::size_t index = 0;
+  std::size_t digits = 0;
+  while (digits < sequence.size() && digits < 2 && sequence[digits] >= '0' && sequence[digits] <= '9') {
+    index = index * 10 + static_cast<std::size_t>(sequence[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || digits >= sequence.size() || sequence[digits] != ';' || index >= kPaletteEntries) return false;
+  const std::string_view spec = sequence.substr(digits + 1);
+  if (!ColourSpec(spec)) return false;
+  palette_[index] = std::string(spec);
+  return true;
+}
 
 void TerminalProbe::Feed(std::span<const std::uint8_t> bytes) {
   for (std::uint8_t byte : bytes) FeedByte(byte);
@@ -28,6 +70,8 @@ void TerminalProbe::FeedByte(std::uint8_t byte) {
         state_ = State::kControlSequence;
       } else if (byte == 'P') {
         state_ = State::kDeviceString;
+      } else if (byte == ']') {
+        state_ = State::kOperatingSystem;
       } else {
         input_ += sequence_;
         state_ = State::kGround;
@@ -70,6 +114,22 @@ void TerminalProbe::FeedByte(std::uint8_t byte) {
         state_ = State::kGround;
       } else {
         state_ = byte == 0x1B ? State::kDeviceStringEscape : State::kDeviceString;
+      }
+      return;
+    case State::kOperatingSystem:
+    case State::kOperatingSystemEscape:
+      sequence_.push_back(c);
+      // Ended by ST (ESC \) or, as some terminals answer, by BEL.
+      if ((state_ == State::kOperatingSystemEscape && byte == '\\') || byte == 0x07) {
+        const std::size_t terminator = byte == 0x07 ? 1 : 2;
+        const std::string_view body(sequence_.data(), sequence_.size() - terminator);
+        if (attributesSeen_ || !TakePaletteAnswer(body)) input_ += sequence_;
+        state_ = State::kGround;
+      } else if (sequence_.size() > kMaxAnswer) {
+        input_ += sequence_;
+        state_ = State::kGround;
+      } else {
+        state_ = byte == 0x1B ? State::kOperatingSystemEscape : State::kOperatingSystem;
       }
       return;
   }

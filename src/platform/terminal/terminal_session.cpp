@@ -15,6 +15,7 @@
 
 #include "platform/terminal/key_gate.h"
 #include "platform/terminal/terminal_facts.h"
+#include "platform/terminal/terminal_palette.h"
 #include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_signals.h"
 
@@ -29,12 +30,39 @@ namespace {
 // unknown, since it depends on the keyboard's layout.
 constexpr std::string_view kPushKittyFlags = "\x1b[>27u";
 constexpr std::string_view kPopKittyFlags = "\x1b[<u";
+// Where keys have no releases (no kitty protocol), Enter, Tab and Alt+digit
+// stand in for Ctrl, Alt and the F-keys; the game's screens name the PC's
+// keys, so the title, the row below the game and the notice say this.
+constexpr std::u32string_view kStandIns = U"Enter statt <CTRL>: Suche, Tab statt <ALT>: Marker, Alt+1..7 statt F1..F7";
+constexpr std::string_view kTitleWithStandIns = "Astrion Vuvav 3O - Enter: Suche, Tab: Marker, Alt+1..7: F1..F7";
+// XTWINOPS: the terminal keeps the old title and gives it back.
+constexpr std::string_view kPushTitle = "\x1b[22;0t";
+constexpr std::string_view kPopTitle = "\x1b[23;0t";
+
+std::u32string NoticeText(bool standIns) {
+  std::u32string text = U"Bitte das Terminal auf mindestens 80 \u00D7 25 Zeichen vergr\u00F6\u00DFern";
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((display != nullptr && *display != 0) || (wayland != nullptr && *wayland != 0)) {
+    text += U" oder das Spiel mit --window im eigenen Fenster starten";
+  }
+  text += U".";
+  if (standIns) {
+    text += U" ";
+    text += kStandIns;
+    text += U".";
+  }
+  return text;
+}
+
 // A byte in the wake pipe that is no signal's number: the reader is to stop.
 constexpr unsigned char kStopByte = 0xFF;
 
-Microseconds MonotonicNow() {
-  return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now().time_since_epoch());
-}
+// Focus reports (CSI I, CSI O): keys pressed or released in another window
+// are unseen, so a change releases the held ones. Only where keys have
+// releases, which is where it matters.
+constexpr std::string_view kFocusReportsOn = "\x1b[?1004h";
+constexpr std::string_view kFocusReportsOff = "\x1b[?1004l";
 
 // The xterm window operation that sets the size in characters.
 std::string SizeRequest(int columns, int rows) {
@@ -66,6 +94,10 @@ termios GameModes(termios modes) {
 
 }  // namespace
 
+Microseconds TerminalSession::MonotonicNow() {
+  return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
 TerminalSession::TerminalSession(VideoMemory& screen, EndChain& end, HostInput& input, int inputFd, int outputFd)
     : screen_(screen),
       end_(end),
@@ -88,8 +120,12 @@ void TerminalSession::Start() {
   encoding_ = GlyphEncoding::FromLocale();
 
   // Does the terminal speak the kitty keyboard protocol, and does it have
-  // synchronized updates?
+  // synchronized updates? And where only the basic colours are known, what
+  // are they? (Not on the Linux console, which would print the question.)
+  TerminalReport report = ReportFromEnvironment();
+  const bool askPalette = DecideTerminalFacts(report).colours == ColourMode::kAnsi16 && report.term != "linux";
   TerminalProbe probe;
+  if (askPalette) WriteToTerminal(TerminalProbe::kPaletteQuery);
   WriteToTerminal(TerminalProbe::kQuery);
   const TimePoint giveUp = std::chrono::steady_clock::now() + kKittyAnswerWait;
   while (!probe.Finished()) {
@@ -104,23 +140,32 @@ void TerminalSession::Start() {
     if (count <= 0) break;
     probe.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)));
   }
-  TerminalReport report = ReportFromEnvironment();
   report.version = probe.Version();
+  if (askPalette && DecideTerminalFacts(report).colours == ColourMode::kAnsi16) {
+    reportedPalette_ = ReportedPaletteBytes(probe);
+    report.vgaPaletteSet = !reportedPalette_.empty();
+  }
+  EnterPalette();
   renderer_ = Renderer(DecideTerminalFacts(report));
   renderer_.SetGlyphEncoding(encoding_);
   renderer_.SetSynchronizedUpdates(probe.SynchronizedUpdates());
   if (probe.KittyAnswered()) {
     WriteToTerminal(kPushKittyFlags);
+    WriteToTerminal(kFocusReportsOn);
     kittyPushed_ = true;
   }
   decoder_.SetKittyEvents(kittyPushed_);
+  // The Linux console would print a title's sequence.
+  titled_ = !kittyPushed_ && report.term != "linux";
+  EnterTitle();
+  renderer_.SetNotice(NoticeText(!kittyPushed_));
+  if (!kittyPushed_) renderer_.SetHint(std::u32string(kStandIns));
   decoder_.SetSingleByteCharacters(encoding_.SingleByte());
   const std::string typed = probe.TakeInput();
   int signalKey = 0;
   input_.Deliver([&](InputQueues& queues) {
-    KeyGate gate(queues, true);
-    decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()), MonotonicNow(),
-                  gate);
+    KeyGate gate(queues, true, pressed_);
+    decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()), GameNow(), gate);
     signalKey = gate.SignalKey();
   });
   SignalKey(signalKey);
@@ -158,7 +203,9 @@ void TerminalSession::RequestSize() {
   if (size.ws_col >= kWantedColumns && size.ws_row >= kWantedRows) return;
   oldColumns_ = size.ws_col;
   oldRows_ = size.ws_row;
-  WriteToTerminal(SizeRequest(std::max(oldColumns_, kWantedColumns), std::max(oldRows_, kWantedRows)));
+  requestedColumns_ = std::max(oldColumns_, kWantedColumns);
+  requestedRows_ = std::max(oldRows_, kWantedRows);
+  WriteToTerminal(SizeRequest(requestedColumns_, requestedRows_));
   // A terminal that grants it does so at once; the first frame waits for that
   // rather than flashing the size notice.
   const TimePoint giveUp = std::chrono::steady_clock::now() + kResizeWait;
@@ -170,16 +217,39 @@ void TerminalSession::RequestSize() {
   }
 }
 
+void TerminalSession::EnterTitle() {
+  if (!titled_) return;
+  WriteToTerminal(kPushTitle);
+  WriteToTerminal("\x1b]2;" + std::string(kTitleWithStandIns) + "\x1b\\");
+}
+
+void TerminalSession::EnterPalette() {
+  if (!reportedPalette_.empty()) WriteToTerminal(VgaPaletteBytes());
+}
+
 void TerminalSession::EnterGameModes() {
   if (!haveTermios_) return;
   const termios modes = GameModes(savedTermios_);
   ::tcsetattr(inputFd_, TCSADRAIN, &modes);
 }
 
+bool TerminalSession::StillRequestedSize() const {
+  if (oldColumns_ <= 0) return false;
+  winsize size{};
+  return ::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col == requestedColumns_ &&
+         size.ws_row == requestedRows_;
+}
+
+void TerminalSession::ReleaseHeldKeys() {
+  const Microseconds now = GameNow();
+  input_.Deliver([&](InputQueues& queues) { pressed_.ReleaseAll(now, queues); });
+}
+
 void TerminalSession::Suspend() {
   if (!started_ || restored_) return;
+  ReleaseHeldKeys();
   // The screen left behind shows every text, blinking ones included.
-  PresentAt(Renderer::VisiblePhase(MonotonicNow()));
+  PresentAt(Renderer::VisiblePhase(GameNow()));
   {
     terminal_signals::HeldSignals hold;
     WriteToTerminal(RestoreBytes(Renderer::End::kBelowLastRow));
@@ -188,7 +258,12 @@ void TerminalSession::Suspend() {
   terminal_signals::StopThisProcess();
   // Continued: the terminal is ours again, as at the start.
   EnterGameModes();
-  if (kittyPushed_) WriteToTerminal(kPushKittyFlags);
+  if (kittyPushed_) {
+    WriteToTerminal(kPushKittyFlags);
+    WriteToTerminal(kFocusReportsOn);
+  }
+  EnterPalette();
+  EnterTitle();
   oldColumns_ = oldRows_ = 0;
   RequestSize();
   UpdateTerminalSize();
@@ -200,7 +275,7 @@ void TerminalSession::Suspend() {
 void TerminalSession::Restore(Renderer::End end) {
   if (!started_ || restored_) return;
   // The last screen stays in the terminal, with every text shown.
-  PresentAt(Renderer::VisiblePhase(MonotonicNow()));
+  PresentAt(Renderer::VisiblePhase(GameNow()));
   restored_ = true;
   StopReader();
   {
@@ -217,9 +292,15 @@ void TerminalSession::Restore(Renderer::End end) {
 
 std::string TerminalSession::RestoreBytes(Renderer::End end) const {
   std::string bytes;
-  if (kittyPushed_) bytes += kPopKittyFlags;
+  if (kittyPushed_) {
+    bytes += kFocusReportsOff;
+    bytes += kPopKittyFlags;
+  }
+  bytes += reportedPalette_;
+  if (titled_) bytes += kPopTitle;
   renderer_.AppendRestore(screen_, end, bytes);
-  if (oldColumns_ > 0) bytes += SizeRequest(oldColumns_, oldRows_);
+  // A size the player chose since stands.
+  if (StillRequestedSize()) bytes += SizeRequest(oldColumns_, oldRows_);
   return bytes;
 }
 
@@ -237,10 +318,11 @@ void TerminalSession::UpdateTerminalSize() {
   } else {
     renderer_.SetTerminalSize(0, 0);
   }
-  keysOpen_ = !renderer_.TooSmall();
+  const bool open = !renderer_.TooSmall();
+  if (keysOpen_.exchange(open) && !open) ReleaseHeldKeys();
 }
 
-void TerminalSession::Present() { PresentAt(MonotonicNow()); }
+void TerminalSession::Present() { PresentAt(GameNow()); }
 
 void TerminalSession::PresentAt(Microseconds now) {
   if (!started_ || restored_) return;
@@ -258,27 +340,19 @@ void TerminalSession::PresentAt(Microseconds now) {
     renderer_.BlinkFrame(screen_, frame_, now);
   } else {
     renderer_.Frame(screen_, frame_, now);
-    for (auto& kept : blinkRestores_) kept.reset();
   }
   presentedRevision_ = revision;
   presentedOnce_ = true;
   if (frame_.empty()) return;
   terminal_signals::HeldSignals hold;
   WriteToTerminal(frame_);
-  if (!unchanged) {
-    UpdateCrashRestore();
-    return;
-  }
-  // What hands the terminal back after a crash differs by blink phase at
-  // most (the lowest row that shows anything may blink).
-  auto& kept = blinkRestores_[renderer_.BlinkingCellsVisible() ? 1 : 0];
-  if (!kept) kept = RestoreBytes(Renderer::End::kBelowLastRow);
-  terminal_signals::SetCrashRestore(*kept);
+  // A blink phase alone changes nothing of what hands the terminal back.
+  if (!unchanged) UpdateCrashRestore();
 }
 
 std::optional<Microseconds> TerminalSession::NextBlinkFlip() {
   if (!started_ || restored_) return std::nullopt;
-  return renderer_.NextBlinkFlip(MonotonicNow());
+  return renderer_.NextBlinkFlip(GameNow());
 }
 
 void TerminalSession::SignalKey(int signal) {
@@ -291,9 +365,27 @@ void TerminalSession::SignalKey(int signal) {
 }
 
 void TerminalSession::CheckForEnd() {
-  if (suspend_.exchange(false)) Suspend();
+  const Microseconds from = MonotonicNow();
+  bool held = suspend_.exchange(false);
+  if (held) Suspend();
   const int signal = endSignal_.exchange(0);
   if (signal != 0) end_.EndProgram(128 + signal);
+  if (renderer_.TooSmall() || resized_.load()) held = HoldWhileNoticeShows() || held;
+  // Stopped or held: the game's clock stood still meanwhile.
+  if (held) held_ += (MonotonicNow() - from).count();
+}
+
+bool TerminalSession::HoldWhileNoticeShows() {
+  if (!started_ || restored_) return false;
+  for (bool held = false;; held = true) {
+    const std::uint64_t seen = input_.Events();
+    PresentAt(GameNow());  // takes in a resize
+    if (!renderer_.TooSmall()) return held;
+    if (suspend_.exchange(false)) Suspend();
+    const int signal = endSignal_.exchange(0);
+    if (signal != 0) end_.EndProgram(128 + signal);
+    input_.WaitForEvent(seen, std::nullopt);
+  }
 }
 
 void TerminalSession::ReadInput() {
@@ -302,13 +394,13 @@ void TerminalSession::ReadInput() {
   while (!stopReader_) {
     int timeoutMs = -1;
     if (const auto deadline = decoder_.Deadline()) {
-      const auto left = *deadline - MonotonicNow();
+      const auto left = *deadline - GameNow();
       timeoutMs = left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
     }
     std::array<pollfd, 2> watched{{{wakePipe_[0], POLLIN, 0}, {inputOpen ? inputFd_ : -1, POLLIN, 0}}};
     const int ready = ::poll(watched.data(), watched.size(), timeoutMs);
     if (ready < 0 && errno != EINTR) return;
-    const Microseconds now = MonotonicNow();
+    const Microseconds now = GameNow();
 
     if ((watched[0].revents & POLLIN) != 0) {
       std::array<unsigned char, 16> signals{};
@@ -341,7 +433,7 @@ void TerminalSession::ReadInput() {
     if (count > 0 || decoder_.Deadline()) {
       int signalKey = 0;
       input_.Deliver([&](InputQueues& queues) {
-        KeyGate gate(queues, keysOpen_.load());
+        KeyGate gate(queues, keysOpen_.load(), pressed_);
         if (count > 0) decoder_.Feed(std::span(bytes.data(), static_cast<std::size_t>(count)), now, gate);
         decoder_.Expire(now, gate);
         signalKey = gate.SignalKey();
@@ -351,11 +443,15 @@ void TerminalSession::ReadInput() {
   }
 }
 
-Microseconds TerminalSession::Now() { return MonotonicNow(); }
+Microseconds TerminalSession::Now() { return GameNow(); }
 
 void TerminalSession::Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) {
   std::optional<HostInput::TimePoint> until;
-  if (deadline) until = HostInput::TimePoint(std::chrono::duration_cast<HostInput::TimePoint::duration>(*deadline));
+  // The deadline is on the game's clock, the wait on the monotonic one.
+  if (deadline) {
+    const Microseconds monotonic = *deadline + Microseconds{held_.load()};
+    until = HostInput::TimePoint(std::chrono::duration_cast<HostInput::TimePoint::duration>(monotonic));
+  }
   input_.WaitForEvent(seen, until);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/end_chain.h"
 #include "platform/host/front_end.h"
 #include "platform/host/host_input.h"
+#include "platform/host/pressed_keys.h"
 #include "platform/terminal/glyph_encoding.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/renderer.h"
@@ -56,12 +57,27 @@ class TerminalSession final : public FrontEnd {
   void Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) override;
 
  private:
+  // The time the game sees: the monotonic clock less the spans it was held
+  // (stopped, or behind the size notice), so that its waits do not run then.
+  Microseconds GameNow() const { return MonotonicNow() - Microseconds{held_.load()}; }
+  static Microseconds MonotonicNow();
+  // While the size notice shows, the game waits here, as while stopped;
+  // true if it did.
+  bool HoldWhileNoticeShows();
+  // The keys the game saw go down go up: what happens to them next is unseen.
+  void ReleaseHeldKeys();
+  // The terminal is still the size asked of it: no resize by the player since.
+  bool StillRequestedSize() const;
   void ReadInput();
   // A frame as of `now`, which chooses the blink phase.
   void PresentAt(Microseconds now);
   void UpdateTerminalSize();
   void RequestSize();
   void EnterGameModes();
+  // The VGA's colours in the basic palette, where the terminal reported its own.
+  void EnterPalette();
+  // The title names the stand-ins, the old one kept by the terminal.
+  void EnterTitle();
   void Suspend();
   // Acts on a key that stood for a signal (0: none).
   void SignalKey(int signal);
@@ -84,21 +100,28 @@ class TerminalSession final : public FrontEnd {
   // The size the terminal had before it was asked for 80 x 25 (0: not asked).
   int oldColumns_ = 0;
   int oldRows_ = 0;
+  int requestedColumns_ = 0;
+  int requestedRows_ = 0;
   GlyphEncoding encoding_;
+  // What gives the basic palette back as the terminal reported it; empty
+  // where the palette is left alone.
+  std::string reportedPalette_;
+  bool titled_ = false;
 
   // Main flow only.
   Renderer renderer_;
   std::string frame_;
   std::uint64_t presentedRevision_ = 0;
   bool presentedOnce_ = false;
-  // The crash restore of each blink phase (hidden, shown) since the last
-  // full frame.
-  std::array<std::optional<std::string>, 2> blinkRestores_;
 
   // The reader thread's, once it runs.
   InputDecoder decoder_;
 
+  // Under the input's lock.
+  PressedKeys pressed_;
+
   // Shared with the reader thread.
+  std::atomic<std::int64_t> held_{0};  // microseconds
   std::atomic<int> endSignal_{0};
   std::atomic<bool> suspend_{false};
   // Keys reach the game: false while the size notice shows.

@@ -25,7 +25,9 @@ struct HandlerState {
   termios savedTermios{};
   // Two buffers: a frame fills the idle one and then flips `current`, so a
   // handler never reads a half-written restore string.
-  std::array<std::array<char, 96>, 2> restore{};
+  // Room for the longest: kitty's flags, a palette of 16 reported entries
+  // (at most 22 bytes each), the title, colours, the cursor and the size.
+  std::array<std::array<char, 1024>, 2> restore{};
   std::array<std::size_t, 2> restoreLength{};
   std::atomic<int> current{0};
   bool installed = false;

@@ -21,6 +21,8 @@ void WindowFrontEnd::Start() { session_->Start(*keyboard_); }
 Keyboard& WindowFrontEnd::GetKeyboard() { return *keyboard_; }
 Clock& WindowFrontEnd::GetClock() { return *clock_; }
 void WindowFrontEnd::CheckForEnd() { session_->CheckForEnd(); }
+
+bool WindowFrontEnd::WaitForEscape(Microseconds timeout) { return waits_->WaitForEscape(waits_->Now() + timeout); }
 void WindowFrontEnd::Restore(bool) { session_->Restore(); }
 
 }  // namespace astrion::window

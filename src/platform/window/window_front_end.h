@@ -36,6 +36,9 @@ class WindowFrontEnd {
   // Ends the program when a signal or the window's close asked for it: for
   // work that neither waits for keys nor for time (reading a file).
   void CheckForEnd();
+  // Waits up to `timeout` for the player to release ESC; true when ESC came.
+  // Ends the program meanwhile when a signal asks for it.
+  bool WaitForEscape(Microseconds timeout);
   // Idempotent: the window closed. The window goes whatever the end, so
   // `belowLastRow` (where a terminal puts its prompt) means nothing here.
   void Restore(bool belowLastRow = false);

@@ -59,9 +59,10 @@ WindowKeys::Effect WindowKeys::KeyEvent(SDL_Scancode code, bool down, bool repea
   // type here.
   const pc_keys::KeyPress press = pc_keys::PressOf(*key);
   const KeyAction action = !down ? KeyAction::kRelease : repeat ? KeyAction::kRepeat : KeyAction::kPress;
-  sink.Deliver(action, press, at);
-  if (!down) return effect;
+  // A key-up or repeat of a key whose press the game did not see acts on nothing.
+  if (!pressed_.KeyEvent(action, press.port, at, sink) || !down) return effect;
   lastMake_ = press.keystroke.scanCode;
+  if (press.keystroke.character != 0) sink.Key(press.keystroke);
   if (!repeat) effect.lockToggled = LockBitOf(code);
   return effect;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/host/input_sink.h"
+#include "platform/host/pressed_keys.h"
 
 namespace astrion::window {
 
@@ -29,8 +30,12 @@ class WindowKeys {
   // `at` is the event's time on the host's monotonic clock.
   Effect KeyEvent(SDL_Scancode code, bool down, bool repeat, Microseconds at, InputSink& sink);
   void TextEvent(std::string_view utf8, InputSink& sink);
+  // The window lost the keyboard: the keys held in it go up for the game,
+  // and a key-up that arrives for a key pressed elsewhere is dropped.
+  void FocusLost(Microseconds at, InputSink& sink) { pressed_.ReleaseAll(at, sink); }
 
  private:
+  PressedKeys pressed_;
   // The make code of the last key pressed, which typed the text that follows.
   std::uint8_t lastMake_ = 0;
 };

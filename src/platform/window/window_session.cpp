@@ -14,8 +14,9 @@ namespace {
 
 // Room left on the desktop for the window's title bar and the panels.
 constexpr int kDesktopMarginHeight = 64;
-// A day: longer than any wait of the game, short enough for SDL's milliseconds.
-constexpr Microseconds kLongestWait = std::chrono::hours(24);
+// The longest single wait in SDL. Nothing is due sooner, but should SDL's
+// wait miss an event (see Pump), the event is taken at the latest then.
+constexpr Microseconds kLongestWait = std::chrono::milliseconds(500);
 
 // The largest scale whose window fits the desktop's usable area.
 int DesktopScale(bool aspect) {
@@ -126,10 +127,16 @@ void WindowSession::HoldLastScreen() {
   }
 }
 
+// SDL_PollEvent stops at a marker that SDL 2.26 puts in its queue when it
+// pumps the window system, and with such a marker still in the queue SDL's
+// polls and waits do not pump: a poll after a wait may report nothing while
+// the window system holds more (the close among them). So the window system
+// is pumped here outright, and the queue emptied without the marker's rule.
 void WindowSession::Pump() {
   if (window_ == nullptr) return;
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) Handle(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
 }
 
 void WindowSession::Handle(const SDL_Event& event) {
@@ -147,6 +154,9 @@ void WindowSession::Handle(const SDL_Event& event) {
           return;
         case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceStale_ = true; return;
         case SDL_WINDOWEVENT_EXPOSED: repaint_ = true; return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          input_.Deliver([&](InputQueues& queues) { keys_.FocusLost(Now(), queues); });
+          return;
         default: return;
       }
     case SDL_KEYDOWN:
@@ -200,16 +210,16 @@ std::optional<Microseconds> WindowSession::NextBlinkFlip() {
 }
 
 void WindowSession::Sleep(std::uint64_t seen, std::optional<Microseconds> deadline) {
-  if (window_ == nullptr || input_.Events() != seen) return;
-  int timeoutMs = -1;
-  if (deadline) {
-    const Microseconds left = std::min(*deadline - Now(), kLongestWait);
-    // Rounded up: waking early would only sleep again.
-    timeoutMs = left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
-  }
+  if (window_ == nullptr) return;
+  // What the window system holds already is taken before any sleep.
+  Pump();
+  if (input_.Events() != seen) return;
+  const Microseconds left = deadline ? std::min(*deadline - Now(), kLongestWait) : kLongestWait;
+  // Rounded up: waking early would only sleep again.
+  const int timeoutMs = left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
+  if (timeoutMs == 0) return;
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return;
-  Handle(event);
+  if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) Handle(event);
   Pump();
 }
 

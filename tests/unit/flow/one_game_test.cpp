@@ -53,7 +53,7 @@ TEST_F(OneGameTest, EscAsTheFirstKeyShowsTheHallOfFameUnmarkedWithoutRanking) {
   run.flow.PlayerName = Cp437("Anna");
   run.hof.HofHighlight = 3;  // left from an earlier game
   // Whatever the last game left, this one starts afresh.
-  run.counters = {7, 30, 4, 9, 20, 2};
+  run.counters = {7, 30, 4, 9, 20, 2, {9, 20, 2}};
   run.cube.Cursor = {3, 4, 5};
   run.cube.ViewPlane = 2;
   run.cube.ShipCount = 3;

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 
 #include "halloffame/entry_value.h"
 #include "halloffame/real6_arithmetic.h"
+#include "halloffame/text_file_reader.h"
 #include "support/virtual_platform.h"
 #include "unit/halloffame/hof_test_support.h"
 
@@ -114,6 +117,61 @@ TEST_F(HallOfFameFile, ChangedEntriesAreReportedAsManipulated) {
     EXPECT_EQ(vm.Row(10), std::string(80, ' '));
     EXPECT_EQ(vm.screen.CursorRow(), 2);
   }
+}
+
+// No save writes more than a few KiB: a longer file is refused as soon as its
+// size is known, and no file is read beyond 64 KiB however it grows.
+TEST_F(HallOfFameFile, AFileLongerThanAnyTableIsRefusedWithoutReadingIt) {
+  const std::string valid = SmallTableFile();
+  struct Case {
+    const char* what;
+    std::uint64_t size;  // the file: the valid table, then zeros up to this size
+    bool passes;
+  };
+  const Case cases[] = {
+      {"a valid table with room to spare", 64 * 1024, true},
+      {"a valid table padded past 64 KiB", 64 * 1024 + 1, false},
+      {"4 GiB, sparse", 4ull << 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vm.InstallFile("astrion.hit", valid);
+    ASSERT_EQ(::truncate((vm.folder / "astrion.hit").c_str(), static_cast<off_t>(c.size)), 0);
+    fresh = std::make_unique<astrion::Run>(vm.platform);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = Load(*fresh);
+    // Reading 4 GiB takes tens of seconds; refusing it takes nothing.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(outcome.ended, !c.passes);
+    if (!c.passes) {
+      EXPECT_EQ(outcome.exitCode, 0);
+      EXPECT_EQ(vm.Row(1).substr(0, kTamperMessage.size()), kTamperMessage);
+    }
+  }
+}
+
+// The read stops at the limit also where the size is not known beforehand.
+TEST(TextFileReaderLimit, ReadsNoFurtherThanItsLimit) {
+  class EndlessFile final : public FileReader {
+   public:
+    int Read(std::span<std::uint8_t> buffer, std::size_t& got) override {
+      std::fill(buffer.begin(), buffer.end(), std::uint8_t{'x'});
+      got = buffer.size();
+      read += got;
+      return dos_error::kNone;
+    }
+    std::uint64_t read = 0;
+  };
+  EndlessFile file;
+  TextFileReader reader(file, 1000);
+  ShortString line;
+  EXPECT_EQ(reader.ReadLine(line), dos_error::kNone);
+  bool atEnd = false;
+  EXPECT_EQ(reader.AtEnd(atEnd), dos_error::kNone);
+  EXPECT_TRUE(atEnd);
+  EXPECT_TRUE(reader.OverLong());
+  EXPECT_EQ(line.Length(), ShortString::kCapacity);
+  EXPECT_LE(file.read, 1000u + TextFileReader::kChunk);
 }
 
 TEST_F(HallOfFameFile, EmptyFilePassesWithAnEmptyTable) {

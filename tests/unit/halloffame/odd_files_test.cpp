@@ -73,7 +73,7 @@ TEST_F(OddFiles, AnythingButARegularFileEndsTheLoadWithError5) {
 TEST_F(OddFiles, TheLoadOfALongFileAndTheWaitForALockPassTheEndCheck) {
   {
     std::ofstream huge(File(), std::ios::binary);
-    huge.seekp(64 << 20);  // 64 MiB of zeros without a line end
+    huge.seekp(60 << 10);  // 60 KiB of zeros without a line end: 120 reads
     huge.put('\n');
   }
   int checks = 0;
@@ -88,7 +88,8 @@ TEST_F(OddFiles, TheLoadOfALongFileAndTheWaitForALockPassTheEndCheck) {
   const int other = ::open(File().c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
   checks = 0;
-  const Outcome locking = RunToEnd([&] { LockHallOfFame(run); });
+  std::unique_ptr<FileLock> lock;
+  const Outcome locking = RunToEnd([&] { LockHallOfFame(run, lock); });
   ::close(other);
   EXPECT_TRUE(locking.ended);
   EXPECT_EQ(locking.exitCode, 143);

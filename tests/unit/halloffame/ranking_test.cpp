@@ -128,6 +128,7 @@ TEST_F(Ranking, TheWinnersResultIsEnteredAndOnlyAfterAWin) {
     run.counters.PeerShipsFound = c.peers;
     run.counters.PeerMoves = 25;
     run.counters.PeerProgress = 45;
+    run.counters.peerAsReceived = {25, 45, c.peers};
     RankFinishedGame(run);
     EXPECT_EQ(run.flow.PlayerName, ShortString("Neu"));
     if (c.entered.empty()) {
@@ -144,27 +145,36 @@ TEST_F(Ranking, TheWinnersResultIsEnteredAndOnlyAfterAWin) {
 }
 
 TEST_F(Ranking, APeerResultThatNoGameCanProduceIsNotRanked) {
+  // The figures as the peer sent them; the counters hold their low 16 bits.
   struct Case {
     std::int32_t moves;
     std::int32_t progress;
+    std::int32_t ships;
     bool entered;
   };
   const Case cases[] = {
-      {-32768, 50, false}, {14, 50, false},  // fewer moves than the 15 ships found
-      {1001, 50, false},                     // more moves than cells
-      {20, -1, false},     {20, 101, false},
-      {15, 0, true},       {1000, 100, true},
+      {-32768, 50, 15, false}, {14, 50, 15, false},  // fewer moves than the 15 ships found
+      {1001, 50, 15, false},                         // more moves than cells
+      {20, -1, 15, false},     {20, 101, 15, false},
+      {65552, 50, 15, false},                        // 16 moves once cut
+      {20, 65586, 15, false},                        // 50 % once cut
+      {20, 50, 65551, false},                        // 15 ships once cut
+      {15, 0, 15, true},       {1000, 100, 15, true},
+  };
+  const auto low16 = [](std::int32_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu));
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.moves << " moves, " << c.progress << " %");
+    SCOPED_TRACE(::testing::Message() << c.moves << " moves, " << c.progress << " %, " << c.ships << " ships");
     files.saves.clear();
     for (HofEntry& entry : run.hof.HallOfFame) entry = Entry("Alt", 2000, 50, "d");
     run.hof.HofHighlight = 0;
     run.flow.PeerName = ShortString("Peer");
     run.counters = {};
-    run.counters.PeerShipsFound = 15;
-    run.counters.PeerMoves = c.moves;
-    run.counters.PeerProgress = c.progress;
+    run.counters.PeerShipsFound = low16(c.ships);
+    run.counters.PeerMoves = low16(c.moves);
+    run.counters.PeerProgress = low16(c.progress);
+    run.counters.peerAsReceived = {c.moves, c.progress, c.ships};
     RankFinishedGame(run);
     EXPECT_EQ(run.hof.HofHighlight, c.entered ? 1 : 0);
     EXPECT_EQ(files.saves.size(), c.entered ? 1u : 0u);

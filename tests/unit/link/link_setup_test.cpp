@@ -157,6 +157,26 @@ TEST_F(LinkTest, EscDuringTheNameExchangeClosesThePort) {
   EXPECT_EQ(Text(run.flow.PeerName), "Old");
 }
 
+// A peer that sends a byte every few milliseconds and never ends its line:
+// the set-up still hears ESC within a key slice or two of its release.
+TEST_F(LinkTest, EscEndsTheSetUpAgainstAPeerThatNeverPauses) {
+  for (const int gapMs : {1, 5, 9}) {
+    SCOPED_TRACE(gapMs);
+    Open();
+    const Microseconds start = vm.clock.Now();
+    for (int n = 1; n * gapMs < 3000; ++n) {
+      vm.clock.Time().Schedule(start + std::chrono::milliseconds(n * gapMs), [this] { PeerSends("x"); });
+    }
+    vm.keyboard.Idle(20).Tap(scan::kEsc);
+    EXPECT_FALSE(ExchangeNames(run));
+    EXPECT_LT(vm.clock.Now() - start, 150ms);
+    EXPECT_FALSE(run.link.driver.ports[1].PortInstalled);
+    // The rest of the trickle passes before the next round.
+    vm.clock.Pause(3100);
+    FlushCOM(run, 0);
+  }
+}
+
 std::size_t Cell(int x, int y, int z) { return static_cast<std::size_t>(CellIndex(x, y, z)); }
 
 TEST_F(LinkTest, TheClientTakesTheServersPlanesAndAcknowledgesEach) {

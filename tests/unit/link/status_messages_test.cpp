@@ -117,6 +117,19 @@ TEST_F(LinkTest, AFieldThatAPassCutsOffIsCompletedByTheNextPass) {
   EXPECT_TRUE(run.link.PendingInput.Empty());
 }
 
+TEST_F(LinkTest, TheFiguresAsReceivedAreKeptBesideTheirCut) {
+  Open();
+  run.counters.peerAsReceived = {9, 40, 5};
+  Arrive(1, Field('R', "65551") + Field('F', "0") + Field('Z', "65552"));
+  PollLink(run);
+  EXPECT_EQ(run.counters.PeerShipsFound, 15);
+  EXPECT_EQ(run.counters.PeerMoves, 16);
+  EXPECT_EQ(run.counters.peerAsReceived.shipsFound, 65551);
+  EXPECT_EQ(run.counters.peerAsReceived.moves, 65552);
+  // A 0 is not applied, so the progress as received stays as it was too.
+  EXPECT_EQ(run.counters.peerAsReceived.progress, 40);
+}
+
 // A peer that never pauses for a read bound: one field every 30 ms (a
 // trickle), or more than the ring holds (a flood).
 class EndlessPeerTest : public LinkTest {

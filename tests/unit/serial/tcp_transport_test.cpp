@@ -173,6 +173,8 @@ TEST(TcpTransport, ConfigureDiscardsBytesThatHaveNotGoneOutYet) {
   const std::string port = FreePort();
   TcpTransport connector(Role::kConnect, "127.0.0.1", port);
   connector.Configure();
+  ByteCollector unused;
+  connector.StartReceiving(unused.Receiver());
   SendAll(connector, "server\n");
   std::this_thread::sleep_for(50ms);
   connector.Configure();
@@ -186,11 +188,14 @@ TEST(TcpTransport, ConfigureDiscardsBytesThatHaveNotGoneOutYet) {
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(received.Bytes(), Bytes("server\n"));
   listener.StopReceiving();
+  connector.StopReceiving();
 }
 
 TEST(TcpTransport, KeepsAtMostFourKibibytesForAPeerThatIsNotThereYet) {
   const std::string port = FreePort();
   TcpTransport connector(Role::kConnect, "127.0.0.1", port);
+  ByteCollector unused;
+  connector.StartReceiving(unused.Receiver());
   std::vector<std::uint8_t> expected;
   for (std::size_t i = 0; i < kOutgoingCapacity; ++i) {
     const auto byte = static_cast<std::uint8_t>(i % 251);
@@ -207,6 +212,7 @@ TEST(TcpTransport, KeepsAtMostFourKibibytesForAPeerThatIsNotThereYet) {
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(received.Bytes().size(), expected.size());
   listener.StopReceiving();
+  connector.StopReceiving();
 }
 
 // One peer holds the line; a second caller is refused and the first goes on.
@@ -282,6 +288,8 @@ TEST(TcpTransport, ListenerRefusesCallersWhileThePortIsClosed) {
 TEST(TcpTransport, ConnectorCallsAgainAfterTheLineDrops) {
   RawListener peer;
   TcpTransport connector(Role::kConnect, "127.0.0.1", std::to_string(peer.Port()));
+  ByteCollector unused;
+  connector.StartReceiving(unused.Receiver());
   SendAll(connector, "1");
   RawSocket first = peer.Accept();
   ASSERT_TRUE(first.Open());
@@ -292,61 +300,119 @@ TEST(TcpTransport, ConnectorCallsAgainAfterTheLineDrops) {
   ASSERT_TRUE(second.Open());
   SendAll(connector, "2");
   EXPECT_EQ(second.Read(1), Bytes("2"));
+  connector.StopReceiving();
 }
 
-// A peer that joined in a game and stays on the line after its end.
-RawSocket ConnectedBetweenGames(TcpTransport& listener) {
+// Nothing is read for nobody: closing the port hangs up, and the next opening
+// (the next set-up) takes a caller of its own.
+TEST(TcpTransport, ListenerHangsUpWhenThePortClosesAndTakesANewCallerNextTime) {
+  TcpTransport listener(Role::kListen, "127.0.0.1", "0");
   listener.Configure();
   ByteCollector game;
   listener.StartReceiving(game.Receiver());
   RawSocket peer = RawSocket::ConnectTo(listener.BoundPort());
-  EXPECT_TRUE(WaitUntil([&] { return listener.PeerConnected(); }));
+  ASSERT_TRUE(peer.Open());
+  peer.Write("1");
+  ASSERT_EQ(game.WaitFor(1), Bytes("1"));
   listener.StopReceiving();
-  return peer;
-}
+  EXPECT_TRUE(peer.ClosedByPeer());
+  EXPECT_TRUE(WaitUntil([&] { return !listener.PeerConnected(); }));
 
-// What arrives while nobody receives waits for the next receiver, within a
-// bound; Configure starts the line afresh without it.
-TEST(TcpTransport, HoldsBytesForTheNextReceiverUntilConfigure) {
-  TcpTransport listener(Role::kListen, "127.0.0.1", "0");
-  RawSocket peer = ConnectedBetweenGames(listener);
-  peer.Write("held");
-  std::this_thread::sleep_for(50ms);
-
-  ByteCollector first;
-  listener.StartReceiving(first.Receiver());
-  EXPECT_EQ(first.WaitFor(4), Bytes("held"));
-  listener.StopReceiving();
-
-  peer.Write("stale");
-  std::this_thread::sleep_for(50ms);
   listener.Configure();
-  peer.Write("fresh");
-  std::this_thread::sleep_for(50ms);
-  ByteCollector second;
-  listener.StartReceiving(second.Receiver());
-  EXPECT_EQ(second.WaitFor(5), Bytes("fresh"));
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(second.Bytes(), Bytes("fresh"));
-  EXPECT_EQ(first.Bytes(), Bytes("held"));
+  ByteCollector next;
+  listener.StartReceiving(next.Receiver());
+  RawSocket again = RawSocket::ConnectTo(listener.BoundPort());
+  ASSERT_TRUE(again.Open());
+  again.Write("2");
+  EXPECT_EQ(next.WaitFor(1), Bytes("2"));
+  EXPECT_EQ(game.Bytes(), Bytes("1"));
   listener.StopReceiving();
 }
 
-TEST(TcpTransport, AFloodWhileNobodyReceivesKeepsOnlyWhatFits) {
-  TcpTransport listener(Role::kListen, "127.0.0.1", "0");
-  RawSocket peer = ConnectedBetweenGames(listener);
-  std::string flood(3 * kHeldCapacity, '\0');
-  for (std::size_t i = 0; i < flood.size(); ++i) flood[i] = static_cast<char>(i % 253);
-  peer.Write(flood);
-  std::this_thread::sleep_for(100ms);
+TEST(TcpTransport, ConnectorCallsOnlyWhileThePortIsOpen) {
+  RawListener peer;
+  TcpTransport connector(Role::kConnect, "127.0.0.1", std::to_string(peer.Port()));
+  connector.Configure();
+  EXPECT_FALSE(peer.Accept(300ms).Open());
 
-  ByteCollector received;
-  listener.StartReceiving(received.Receiver());
-  const std::vector<std::uint8_t> expected(flood.begin(), flood.begin() + kHeldCapacity);
-  EXPECT_EQ(received.WaitFor(kHeldCapacity), expected);
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(received.Bytes().size(), kHeldCapacity);
-  listener.StopReceiving();
+  for (const char* line : {"first\n", "second\n"}) {
+    SCOPED_TRACE(line);
+    connector.Configure();
+    ByteCollector received;
+    connector.StartReceiving(received.Receiver());
+    RawSocket call = peer.Accept();
+    ASSERT_TRUE(call.Open());
+    SendAll(connector, line);
+    EXPECT_EQ(call.Read(std::string_view(line).size()), Bytes(line));
+    connector.StopReceiving();
+    EXPECT_TRUE(call.ClosedByPeer());
+    EXPECT_FALSE(peer.Accept(300ms).Open());
+  }
+}
+
+// A peer that sends far more than a game can use is hung up on at once, and
+// not taken or called again before the next opening of the port.
+TEST(TcpTransport, APeerThatFloodsIsCutOffUntilTheNextOpening) {
+  const std::string flood(1 << 20, '#');
+  {
+    SCOPED_TRACE("listener");
+    TcpTransport listener(Role::kListen, "127.0.0.1", "0");
+    listener.Configure();
+    ByteCollector received;
+    listener.StartReceiving(received.Receiver());
+    RawSocket peer = RawSocket::ConnectTo(listener.BoundPort());
+    ASSERT_TRUE(peer.Open());
+    ::send(peer.Fd(), flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    EXPECT_TRUE(peer.ClosedByPeer());
+    EXPECT_LE(received.Bytes().size(), FloodGuard::kBurstBytes);
+    RawSocket again = RawSocket::ConnectTo(listener.BoundPort());
+    ASSERT_TRUE(again.Open());
+    EXPECT_TRUE(again.ClosedByPeer());
+    listener.StopReceiving();
+
+    listener.StartReceiving(received.Receiver());
+    RawSocket next = RawSocket::ConnectTo(listener.BoundPort());
+    ASSERT_TRUE(next.Open());
+    SendAll(listener, "ok");
+    EXPECT_EQ(next.Read(2), Bytes("ok"));
+    listener.StopReceiving();
+  }
+  {
+    SCOPED_TRACE("connector");
+    RawListener peer;
+    TcpTransport connector(Role::kConnect, "127.0.0.1", std::to_string(peer.Port()));
+    connector.Configure();
+    ByteCollector received;
+    connector.StartReceiving(received.Receiver());
+    RawSocket call = peer.Accept();
+    ASSERT_TRUE(call.Open());
+    ::send(call.Fd(), flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    EXPECT_TRUE(call.ClosedByPeer());
+    EXPECT_FALSE(peer.Accept(500ms).Open());
+    connector.StopReceiving();
+    connector.StartReceiving(received.Receiver());
+    EXPECT_TRUE(peer.Accept().Open());
+    connector.StopReceiving();
+  }
+}
+
+// A game's own pace stays far inside the budget: a field every 30 ms for 3 s.
+TEST(FloodGuardTest, AGamesPaceStaysInsideAFloodIsCut) {
+  const auto start = FloodGuard::Clock::now();
+  FloodGuard game;
+  game.Reset(start);
+  for (int pass = 0; pass < 100; ++pass) {
+    ASSERT_TRUE(game.Admit(64, start + std::chrono::milliseconds(30 * pass))) << pass;
+  }
+  // A burst after a stall is taken too, up to the burst's size.
+  EXPECT_TRUE(game.Admit(FloodGuard::kBurstBytes - 1024, start + 60s));
+
+  FloodGuard flood;
+  flood.Reset(start);
+  std::size_t taken = 0;
+  while (flood.Admit(512, start + std::chrono::microseconds(taken / 20))) taken += 512;  // 20 MB/s
+  EXPECT_LE(taken, FloodGuard::kBurstBytes + 1024);
+  EXPECT_GE(taken, FloodGuard::kBurstBytes - 512);
 }
 
 }  // namespace

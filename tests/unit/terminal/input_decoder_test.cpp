@@ -22,8 +22,10 @@ struct Recorder final : InputSink {
     if (action == KeyAction::kTap || action == KeyAction::kRelease) send(static_cast<std::uint8_t>(key.make | 0x80));
   }
   void Key(Keystroke keystroke) override { text.push_back(keystroke); }
+  void FocusChanged(Microseconds) override { ++focusChanges; }
   std::vector<std::uint8_t> port;
   std::vector<Keystroke> text;
+  int focusChanges = 0;
 };
 
 struct Decoded {
@@ -98,6 +100,9 @@ TEST(InputDecoderTest, LegacyKeysBecomeMakeAndBreakCodes) {
       {"keypad 9, application keypad", "\x1bOy", {73, Br(73)}, "9"},
       {"keypad Enter, application keypad", "\x1bOM", {29, Br(29)}, "\r"},
       {"Alt+j: the key, not its character", "\x1bj", {36, Br(36)}, ""},
+      {"Alt+1 stands in for F1", "\x1b" "1", {59, Br(59)}, ""},
+      {"Alt+7 stands in for F7", "\x1b" "7", {65, Br(65)}, ""},
+      {"Alt+8 is the key 8 alone", "\x1b" "8", {9, Br(9)}, ""},
       {"two keys in one read", "\x1b[A1", {E0, 72, E0, Br(72), 2, Br(2)}, "1"},
       {"a kitty answer is no key", "\x1b[?1u", {}, ""},
       {"a device-attributes answer is no key", "\x1b[?62;22c", {}, ""},
@@ -248,6 +253,17 @@ TEST(InputDecoderTest, SequencesSplitAcrossReadsAndOverlongOnesAreSafe) {
   const std::string overlong = "\x1b[" + std::string(200, '9') + "u" + "\x1b[99999999999999999;1:3u" + "j";
   const Decoded got = Decode(overlong, false);
   EXPECT_EQ(got.port, (std::vector<std::uint8_t>{36, Br(36)}));
+}
+
+// Focus reports are no keys: the sink hears of them, the port does not.
+TEST(InputDecoderTest, FocusReportsReachTheSinkAndNoKey) {
+  InputDecoder decoder;
+  decoder.SetKittyEvents(true);
+  Recorder sink;
+  const std::string_view bytes = "\x1b[O\x1b[I\x1b[13;1:3u";
+  decoder.Feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, 0us, sink);
+  EXPECT_EQ(sink.focusChanges, 2);
+  EXPECT_EQ(sink.port, (std::vector<std::uint8_t>{Br(29)})) << "the release is the gate's to drop";
 }
 
 }  // namespace

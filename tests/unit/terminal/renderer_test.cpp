@@ -112,7 +112,7 @@ TEST(RendererTest, IntensityIsSwitchedOffWhereTheTerminalKeepsIt) {
   screen.WriteChar('B');
   screen.SetTextColour(7);
   screen.WriteChar('C');
-  Renderer console(TerminalFacts{ColourMode::kAnsi16, true, true});
+  Renderer console(TerminalFacts{ColourMode::kAnsi16, true, true, true});
   Renderer other(ColourMode::kAnsi16);
   const std::string consoleFrame = FrameOf(console, screen);
   const std::string otherFrame = FrameOf(other, screen);
@@ -130,7 +130,7 @@ TEST(RendererTest, PresenterBlinksWhereTheTerminalDoesNot) {
   screen.SetTextColour(14 + 128);
   screen.SetBackground(1);
   screen.WriteText(std::string_view("Suche"));
-  Renderer renderer(TerminalFacts{ColourMode::kAnsi16, true, false});
+  Renderer renderer(TerminalFacts{ColourMode::kAnsi16, true, false, true});
   VtermScreen terminal;
   // The phases of the VGA's 70.086 Hz: 16 frames shown, from 0 to 228,291 us,
   // 16 hidden, and shown again from 456,582 us.
@@ -280,7 +280,7 @@ TEST(RendererTest, FramesOfRandomEditsKeepTheTerminalExactWhileThePresenterBlink
   std::mt19937 random(1987);
   const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   VideoMemory screen;
-  Renderer renderer(TerminalFacts{ColourMode::kAnsi16, true, false});
+  Renderer renderer(TerminalFacts{ColourMode::kAnsi16, true, false, true});
   VtermScreen terminal;
   Microseconds now{0};
   for (int round = 0; round < 300; ++round) {
@@ -340,6 +340,89 @@ TEST(RendererTest, SmallTerminalShowsANoticeUntilEnlarged) {
   VtermScreen large(80, 25);
   large.Feed(FrameOf(renderer, screen));
   ExpectTerminalShows(large, screen);
+}
+
+// A row of the terminal as text, trailing blanks dropped.
+std::u32string RowText(const VtermScreen& terminal, int row, int columns) {
+  std::u32string text;
+  for (int column = 1; column <= columns; ++column) text += terminal.Glyph(column, row);
+  return text.substr(0, text.find_last_not_of(U' ') + 1);
+}
+
+// The notice wraps at blanks to the terminal's width, as far as its rows go.
+TEST(RendererTest, TheNoticeWrapsToTheTerminal) {
+  const std::u32string notice =
+      U"Bitte das Terminal auf mindestens 80 \u00D7 25 Zeichen vergr\u00F6\u00DFern oder das Spiel mit --window "
+      U"im eigenen Fenster starten. Enter statt <CTRL>: Suche, Tab statt <ALT>: Marker, Alt+1..7 statt F1..F7.";
+  const struct {
+    int columns, rows;
+    bool whole;  // all of it fits
+  } sizes[] = {{58, 17, true}, {20, 10, false}, {79, 25, true}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.columns);
+    VideoMemory screen;
+    Renderer renderer(ColourMode::kAnsi16);
+    renderer.SetNotice(notice);
+    renderer.SetTerminalSize(size.columns, size.rows);
+    VtermScreen terminal(size.columns, size.rows);
+    terminal.Feed(FrameOf(renderer, screen));
+    std::u32string joined;
+    for (int row = 1; row <= size.rows; ++row) {
+      const std::u32string line = RowText(terminal, row, size.columns);
+      if (line.empty()) break;
+      EXPECT_NE(line.front(), U' ');
+      joined += (joined.empty() ? U"" : U" ") + line;
+    }
+    if (size.whole) {
+      EXPECT_EQ(joined, notice);
+    } else {
+      EXPECT_EQ(notice.substr(0, joined.size()), joined);
+      EXPECT_GT(joined.size(), std::size_t{150});
+    }
+  }
+}
+
+// Below the game's 25 rows, where there is room, the hint; the end wipes it.
+TEST(RendererTest, TheHintShowsBelowTheGameWhereTheTerminalIsTaller) {
+  VideoMemory screen;
+  screen.WriteText(std::string_view("Astrion"));
+  for (const int rows : {25, 30}) {
+    SCOPED_TRACE(rows);
+    Renderer renderer(ColourMode::kAnsi16);
+    renderer.SetHint(U"Enter statt <CTRL>: Suche");
+    renderer.SetTerminalSize(100, rows);
+    VtermScreen terminal(100, rows);
+    terminal.Feed(FrameOf(renderer, screen));
+    ExpectTerminalShows(terminal, screen);
+    if (rows > 25) {
+      EXPECT_EQ(RowText(terminal, 26, 100), U"Enter statt <CTRL>: Suche");
+      std::string restore;
+      renderer.AppendRestore(screen, Renderer::End::kAfterCursor, restore);
+      terminal.Feed(restore);
+      EXPECT_EQ(RowText(terminal, 26, 100), U"");
+    }
+  }
+}
+
+// Where the basic palette is the terminal's own, its colour 3 is a yellow
+// like the cursor's: brown takes magenta; the yellow stays bright yellow.
+TEST(RendererTest, BrownTakesMagentaWhereThePaletteIsTheTerminals) {
+  VideoMemory screen;
+  screen.SetTextColour(7);
+  screen.SetBackground(6);
+  screen.WriteChar('.');
+  screen.SetTextColour(14);
+  screen.SetBackground(1);
+  screen.WriteChar('C');
+  screen.SetTextColour(6);
+  screen.SetBackground(0);
+  screen.WriteChar('b');
+  Renderer renderer(TerminalFacts{ColourMode::kAnsi16, false, false, false});
+  VtermScreen terminal;
+  terminal.Feed(FrameOf(renderer, screen));
+  EXPECT_EQ(VtermScreen::Index(terminal.CellAt(1, 1).bg), 5);
+  EXPECT_EQ(VtermScreen::Index(terminal.CellAt(2, 1).fg), 11);
+  EXPECT_EQ(VtermScreen::Index(terminal.CellAt(3, 1).fg), 5);
 }
 
 TEST(RendererTest, ResizeRepaintsEverything) {

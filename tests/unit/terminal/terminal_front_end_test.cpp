@@ -179,26 +179,40 @@ TEST(TerminalFrontEndTest, PollsPresentChangesAndWaitsDoNotSpin) {
   reader.join();
 }
 
-TEST(TerminalFrontEndTest, ResizeShowsTheNoticeWhenTooSmallAndRepaintsWhenLargeAgain) {
+// While the notice shows the game is held, as while stopped: a pause does
+// not run out behind it, and its clock stands still until the terminal is
+// large again.
+TEST(TerminalFrontEndTest, ResizeShowsTheNoticeHoldsTheGameAndRepaintsWhenLargeAgain) {
   FrontEndOnFakeTerminal f(FakeTerminal::Kind::kTmux);
   FakeTerminal& terminal = f.terminal;
   f.screen.MoveCursor(1, 25);
   f.screen.WriteText(std::string_view("Fu\xE1zeile"));
   TerminalFrontEnd& frontEnd = f.Start();
   ASSERT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
+  Clock& clock = frontEnd.GetClock();
 
   // The pseudo-terminal has no process group of ours to signal: raised by hand.
   terminal.Resize(80, 24);
   terminal.Forget();
-  ::raise(SIGWINCH);
-  frontEnd.GetClock().Pause(20);
-  EXPECT_TRUE(terminal.WaitForOutput("80 \xC3\x97 25"));
-  EXPECT_EQ(terminal.Output().find("zeile"), std::string::npos);
-
-  terminal.Resize(100, 30);
-  terminal.Forget();
-  ::raise(SIGWINCH);
-  frontEnd.GetClock().Pause(20);
+  ::kill(::getpid(), SIGWINCH);
+  std::string notice;
+  std::thread player([&] {
+    if (terminal.WaitForOutput("80 \xC3\x97 25")) notice = terminal.Output();
+    std::this_thread::sleep_for(200ms);
+    terminal.Forget();
+    terminal.Resize(100, 30);
+    ::kill(::getpid(), SIGWINCH);
+  });
+  const auto wallStart = std::chrono::steady_clock::now();
+  const auto start = clock.Now();
+  clock.Pause(20);
+  const auto wall = std::chrono::steady_clock::now() - wallStart;
+  const auto gameTime = clock.Now() - start;
+  player.join();
+  EXPECT_NE(notice, "");
+  EXPECT_EQ(notice.find("zeile"), std::string::npos) << notice;
+  EXPECT_GE(wall, 200ms) << "held until the terminal was large again";
+  EXPECT_LT(gameTime, 120ms) << "the game's clock stood still meanwhile";
   EXPECT_TRUE(terminal.WaitForOutput("Fu\xC3\x9Fzeile"));
 }
 
@@ -282,27 +296,49 @@ TEST(TerminalFrontEndTest, HangUpEndsTheProgramLikeSighup) {
 }
 
 // A crash gives the terminal back from the signal handler, then the process
-// dies of the signal all the same.
+// dies of the signal all the same: kitty's flags popped, a palette that was
+// set given back.
 TEST(TerminalFrontEndTest, AbortRestoresTheTerminalAndDiesOfTheSignal) {
-  FrontEndOnFakeTerminal f(FakeTerminal::Kind::kKitty);
-  FakeTerminal& terminal = f.terminal;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    f.screen.WriteText(std::string_view("Fehler"));
-    f.Start();
-    std::abort();
+  std::string paletteAnswer;
+  for (int entry = 0; entry < 16; ++entry) paletteAnswer += "\x1b]4;" + std::to_string(entry) + ";rgb:cd/cd/00\a";
+  const struct {
+    const char* name;
+    const char* term;
+    std::string answer;
+    const char* restores;
+  } cases[] = {
+      {"kitty", "xterm-kitty", "\x1b[?0u\x1b[?2026;2$y\x1b[?62;22c", "\x1b[<u"},
+      {"basic colours", "mlterm", paletteAnswer + "\x1b[?1;2c", "\x1b]4;0;rgb:cd/cd/00;1;rgb:cd/cd/00;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* oldTerm = std::getenv("TERM");
+    const std::string savedTerm = oldTerm != nullptr ? oldTerm : "";
+    ::setenv("TERM", c.term, 1);
+    // Read only after the fork: the child of a process with other threads
+    // may find their locks (the allocator's) held for ever.
+    FrontEndOnFakeTerminal f(c.answer, 80, 25, false, false);
+    FakeTerminal& terminal = f.terminal;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      f.screen.WriteText(std::string_view("Fehler"));
+      f.Start();
+      std::abort();
+    }
+    ::setenv("TERM", savedTerm.c_str(), 1);
+    terminal.StartReading();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT) << status;
+    EXPECT_TRUE(Canonical(terminal.Slave()));
+    ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h")) << terminal.Output();
+    const std::string output = terminal.Output();
+    EXPECT_NE(output.find(c.restores), std::string::npos) << output;
+    // Below the last row written, on a fresh line.
+    EXPECT_NE(output.find("\x1b[0m\x1b[H\r\n\x1b[?25h"), std::string::npos);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGABRT);
-  EXPECT_TRUE(Canonical(terminal.Slave()));
-  ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
-  const std::string output = terminal.Output();
-  EXPECT_NE(output.find("\x1b[<u"), std::string::npos);
-  // Below the last row written, on a fresh line.
-  EXPECT_NE(output.find("\x1b[0m\x1b[H\r\n\x1b[?25h"), std::string::npos);
 }
 
 }  // namespace

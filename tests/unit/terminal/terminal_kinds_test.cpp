@@ -70,37 +70,69 @@ constexpr const char* kTmuxAnswer = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
 constexpr const char* kFootAnswer = "\x1b[?0u\x1b[?2026;2$y\x1bP>|foot(1.13.1)\x1b\\\x1b[?62;4;22c";
 constexpr const char* kAttributesOnly = "\x1b[?1;2c";
 
+// The 16 entries of a basic palette, as mlterm reports its own: colour 3 a
+// yellow, as in most terminals.
+std::string PaletteAnswer() {
+  std::string answer;
+  for (int entry = 0; entry < 16; ++entry) {
+    answer += "\x1b]4;" + std::to_string(entry) + ";rgb:" + (entry == 3 ? "cdcd/cdcd/0000" : "1212/3434/5656") + "\x1b\\";
+  }
+  return answer;
+}
+const std::string kMltermAnswer = PaletteAnswer() + kAttributesOnly;
+// What sets the VGA's colours: ANSI 3 is brown, ANSI 4 blue, 11 light yellow.
+constexpr std::string_view kVgaPaletteStart = "\x1b]4;0;rgb:00/00/00;1;rgb:aa/00/00;2;rgb:00/aa/00;3;rgb:aa/55/00;";
+constexpr std::string_view kPaletteBack = "\x1b]4;0;rgb:1212/3434/5656;1;rgb:1212/3434/5656;2;rgb:1212/3434/5656;3;rgb:cdcd/cdcd/0000;";
+
 struct TerminalKind {
   const char* name;
   const char* term;
   const char* colorTerm;  // null: unset
-  const char* answer;
+  const char* variable;   // an environment variable the terminal sets (null: none)
+  std::string answer;
   const char* brownOnBlue;  // the SGR that starts the screen's first cell
   bool presenterBlinks;
+  bool paletteSet;  // the basic palette set to the VGA's, and given back
 };
 
-constexpr TerminalKind kKinds[] = {
-    {"xterm", "xterm-256color", nullptr, kXtermAnswer, "\x1b[38;2;170;85;0;48;2;0;0;170m", false},
-    {"kitty", "xterm-kitty", "truecolor", kKittyAnswer, "\x1b[38;2;170;85;0;48;2;0;0;170m", true},
-    {"foot", "foot", nullptr, kFootAnswer, "\x1b[38;2;170;85;0;48;2;0;0;170m", false},
-    {"VTE (gnome-terminal)", "xterm-256color", "truecolor", kAttributesOnly, "\x1b[38;2;170;85;0;48;2;0;0;170m",
+// Without a palette answer, brown takes magenta (35) in the basic colours.
+const TerminalKind kKinds[] = {
+    {"xterm", "xterm-256color", nullptr, nullptr, kXtermAnswer, "\x1b[38;2;170;85;0;48;2;0;0;170m", false, false},
+    {"kitty", "xterm-kitty", "truecolor", nullptr, kKittyAnswer, "\x1b[38;2;170;85;0;48;2;0;0;170m", true, false},
+    {"foot", "foot", nullptr, nullptr, kFootAnswer, "\x1b[38;2;170;85;0;48;2;0;0;170m", false, false},
+    {"VTE (gnome-terminal)", "xterm-256color", "truecolor", "VTE_VERSION", kAttributesOnly,
+     "\x1b[38;2;170;85;0;48;2;0;0;170m", false, false},
+    {"konsole", "xterm-256color", "truecolor", "KONSOLE_VERSION", kAttributesOnly, "\x1b[38;2;170;85;0;48;2;0;0;170m",
+     false, false},
+    {"zutty", "xterm-256color", nullptr, nullptr, kAttributesOnly, "\x1b[38;5;130;48;5;19m", true, false},
+    {"alacritty", "alacritty", "truecolor", nullptr, kAttributesOnly, "\x1b[38;2;170;85;0;48;2;0;0;170m", true, false},
+    {"urxvt", "rxvt-unicode-256color", nullptr, nullptr, kAttributesOnly, "\x1b[38;5;130;48;5;19m", true, false},
+    {"mlterm answering the palette", "mlterm", nullptr, "MLTERM", kMltermAnswer, "\x1b[33;44m", false, true},
+    {"mlterm not answering", "mlterm", nullptr, "MLTERM", kAttributesOnly, "\x1b[35;44m", false, false},
+    {"tmux", "tmux-256color", nullptr, "TMUX", kTmuxAnswer, "\x1b[38;5;130;48;5;19m", true, false},
+    {"tmux in kitty", "tmux-256color", "truecolor", "TMUX", kTmuxAnswer, "\x1b[38;2;170;85;0;48;2;0;0;170m", true,
      false},
-    {"alacritty", "alacritty", "truecolor", kAttributesOnly, "\x1b[38;2;170;85;0;48;2;0;0;170m", true},
-    {"urxvt", "rxvt-unicode-256color", nullptr, kAttributesOnly, "\x1b[38;5;130;48;5;19m", true},
-    {"tmux", "tmux-256color", nullptr, kTmuxAnswer, "\x1b[38;5;130;48;5;19m", false},
-    {"tmux as screen", "screen-256color", nullptr, kTmuxAnswer, "\x1b[38;5;130;48;5;19m", false},
-    {"GNU screen in kitty", "screen", "truecolor", kAttributesOnly, "\x1b[33;44m", false},
-    {"GNU screen, 256 colours", "screen-256color", "truecolor", kAttributesOnly, "\x1b[38;5;130;48;5;19m", false},
-    {"Linux console", "linux", nullptr, kAttributesOnly, "\x1b[22;33;44m", true},
-    {"unknown", "vt100", nullptr, kAttributesOnly, "\x1b[33;44m", false},
+    {"tmux as screen", "screen-256color", nullptr, nullptr, kTmuxAnswer, "\x1b[38;5;130;48;5;19m", true, false},
+    {"GNU screen in kitty", "screen", "truecolor", "STY", kAttributesOnly, "\x1b[35;44m", true, false},
+    {"GNU screen in xterm, answering", "screen", nullptr, "STY", kMltermAnswer, "\x1b[33;44m", true, true},
+    {"GNU screen in xterm with XTERM_VERSION", "screen", nullptr, "XTERM_VERSION", kAttributesOnly, "\x1b[35;44m",
+     true, false},
+    {"GNU screen, 256 colours", "screen-256color", "truecolor", "STY", kAttributesOnly, "\x1b[38;5;130;48;5;19m", true,
+     false},
+    {"Linux console", "linux", nullptr, nullptr, kAttributesOnly, "\x1b[22;33;44m", true, false},
+    {"unknown", "vt100", nullptr, nullptr, kAttributesOnly, "\x1b[35;44m", true, false},
 };
 
-TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
+TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkPaletteAndIntensityResets) {
   for (const TerminalKind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     ScopedEnvironment environment;
     environment.Set("TERM", kind.term);
     environment.Set("COLORTERM", kind.colorTerm);
+    for (const char* variable : {"VTE_VERSION", "KONSOLE_VERSION", "MLTERM", "TMUX", "STY", "XTERM_VERSION"}) {
+      environment.Set(variable, nullptr);
+    }
+    if (kind.variable != nullptr) environment.Set(kind.variable, "1");
     FrontEndOnFakeTerminal f(kind.answer);
     FakeTerminal& terminal = f.terminal;
     VideoMemory& screen = f.screen;
@@ -122,7 +154,10 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
     // Only where the terminal keeps a bright colour's intensity is it reset.
     const bool console = std::string_view(kind.term) == "linux";
     EXPECT_EQ(first.find("W\x1b[22;") != std::string::npos, console) << first;
+    // No SGR 5 where the presenter blinks: it might show as reverse video.
     EXPECT_EQ(first.find(";5m") != std::string::npos, !kind.presenterBlinks) << first;
+    EXPECT_EQ(first.find(kVgaPaletteStart) != std::string::npos, kind.paletteSet) << first;
+    EXPECT_EQ(first.find("\x1b]4;"), first.find(TerminalProbe::kPaletteQuery)) << "no palette set but the VGA's";
 
     // Twice the blink phase later: the presenter has hidden and shown the
     // blinking cells (and only those); an SGR 5 terminal got nothing more.
@@ -140,9 +175,11 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
     } else {
       EXPECT_EQ(later, "");
     }
-    // The screen left behind shows the blinking text, whatever the phase.
+    // The screen left behind shows the blinking text, whatever the phase,
+    // and the palette is the terminal's again.
     frontEnd.Restore();
     ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
+    EXPECT_EQ(terminal.Output().find(kPaletteBack) != std::string::npos, kind.paletteSet) << terminal.Output();
     testing::VtermScreen shown;
     shown.Feed(first + terminal.Output());
     EXPECT_EQ(shown.Glyph(4, 1), U'S');
@@ -151,7 +188,7 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkAndIntensityResets) {
 }
 
 // A terminal smaller than 80 x 25 is asked to become 80 x 25 and given its
-// old size back at the end.
+// old size back at the end, unless the player chose another meanwhile.
 TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
   FrontEndOnFakeTerminal f(kAttributesOnly, 80, 24, true);
   FakeTerminal& terminal = f.terminal;
@@ -167,11 +204,59 @@ TEST(TerminalKindsTest, SmallTerminalIsAskedFor80x25AndGetsItsSizeBack) {
   output = terminal.Output();
   EXPECT_LT(output.find("\r\n\x1b[?25h"), output.rfind("\x1b[8;24;80t"));
 
+  // The player's own resize during the game stands at the end.
+  FrontEndOnFakeTerminal resized(kAttributesOnly, 80, 24, true);
+  resized.screen.WriteText(std::string_view("Sektor"));
+  TerminalFrontEnd& resizedFrontEnd = resized.Start();
+  ASSERT_TRUE(resized.terminal.WaitForOutput("Sektor"));
+  resized.terminal.Resize(104, 32);
+  ::raise(SIGWINCH);
+  resizedFrontEnd.GetClock().Pause(20);
+  resizedFrontEnd.Restore();
+  ASSERT_TRUE(resized.terminal.WaitForOutput("\r\n\x1b[?25h"));
+  EXPECT_EQ(resized.terminal.Output().find("\x1b[8;24;80t"), std::string::npos) << resized.terminal.Output();
+
   // Large enough already: nothing is asked.
   FrontEndOnFakeTerminal large(kAttributesOnly, 100, 30, true);
   large.Start().Restore();
   ASSERT_TRUE(large.terminal.WaitForOutput("\r\n\x1b[?25h"));
   EXPECT_EQ(large.terminal.Output().find("\x1b[8;"), std::string::npos);
+}
+
+// Where keys have no releases, the title names the stand-ins, the old one
+// kept by the terminal and given back; kitty needs none, and the Linux
+// console would print the sequence.
+TEST(TerminalKindsTest, LegacyTerminalsNameTheStandInsInTheTitle) {
+  const struct {
+    const char* name;
+    const char* term;
+    const char* answer;
+    bool titled;
+  } cases[] = {{"xterm", "xterm-256color", kXtermAnswer, true},
+               {"tmux", "tmux-256color", kTmuxAnswer, true},
+               {"kitty", "xterm-kitty", kKittyAnswer, false},
+               {"Linux console", "linux", kAttributesOnly, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnvironment environment;
+    environment.Set("TERM", c.term);
+    FrontEndOnFakeTerminal f(c.answer);
+    FakeTerminal& terminal = f.terminal;
+    TerminalFrontEnd& frontEnd = f.Start();
+    ASSERT_TRUE(terminal.WaitForOutput("\x1b[?2026l"));
+    const std::string output = terminal.Output();
+    const std::size_t push = output.find("\x1b[22;0t");
+    const std::size_t title = output.find("\x1b]2;Astrion Vuvav 3O - Enter: Suche, Tab: Marker, Alt+1..7: F1..F7\x1b\\");
+    EXPECT_EQ(title != std::string::npos, c.titled) << output;
+    if (c.titled) {
+      EXPECT_LT(push, title);
+    } else {
+      EXPECT_EQ(output.find("\x1b]2;"), std::string::npos);
+    }
+    frontEnd.Restore();
+    ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
+    EXPECT_EQ(terminal.Output().find("\x1b[23;0t") != std::string::npos, c.titled);
+  }
 }
 
 // Where the terminal stays small, the notice shows and keys typed meanwhile
@@ -207,12 +292,16 @@ TEST(TerminalKindsTest, KeysTypedWhileTheNoticeShowsAreDropped) {
     return bytes;
   };
   terminal.Type("\x1bx");  // ESC, then x
-  EXPECT_EQ(pollFor(80ms), std::vector<std::uint8_t>{}) << "no key byte at the port";
+  // The game is held behind the notice: the first poll returns only once the
+  // terminal is large enough.
+  std::thread player([&terminal] {
+    std::this_thread::sleep_for(80ms);
+    terminal.Resize(80, 25);
+    ::kill(::getpid(), SIGWINCH);
+  });
+  EXPECT_EQ(pollFor(20ms), std::vector<std::uint8_t>{}) << "no key byte at the port";
+  player.join();
   EXPECT_FALSE(keyboard.KeystrokeWaiting());
-
-  terminal.Resize(80, 25);
-  ::raise(SIGWINCH);
-  pollFor(20ms);
   ASSERT_TRUE(terminal.WaitForOutput("Astrion"));
   terminal.Type("j");
   EXPECT_EQ(pollFor(10s, 2), (std::vector<std::uint8_t>{36, 36 + 128}));
@@ -269,15 +358,22 @@ bool WaitForChild(pid_t child, int& status, bool untraced, std::string& state) {
 }
 
 // Ctrl+Z: the terminal's modes and kitty's flags given back, then stopped;
-// on continuing, raw mode, the flags and the whole screen again.
+// on continuing, raw mode, the flags and the whole screen again, and the
+// release of the shell's Enter does not reach the game.
 TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
   const struct {
     const char* name;
-    const char* answer;
+    const char* term;
+    std::string answer;
     const char* ctrlZ;  // null: the line discipline's SIGTSTP
-  } cases[] = {{"kitty", kKittyAnswer, "\x1b[122;5u"}, {"legacy", kAttributesOnly, nullptr}};
+  } cases[] = {{"kitty", "xterm-kitty", kKittyAnswer, "\x1b[122;5u"},
+               {"legacy", "xterm", kAttributesOnly, nullptr},
+               {"legacy with its palette set", "mlterm", kMltermAnswer, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ScopedEnvironment environment;
+    environment.Set("TERM", c.term);
+    const bool palette = c.answer == kMltermAnswer;
     // Forked before the terminal's reader thread starts: a child of a process
     // with other threads may find their locks (the allocator's) held for ever.
     FrontEndOnFakeTerminal f(c.answer, 80, 25, false, false);
@@ -292,9 +388,14 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
       ::setpgid(0, 0);
       f.screen.WriteText(std::string_view("Sektor 3"));
       TerminalFrontEnd& frontEnd = f.Start();
-      const Keystroke key = frontEnd.GetKeyboard().TakeKeystroke();
+      // Until q goes up; Enter (the port's Ctrl, 29) must not have acted.
+      bool enter = false;
+      for (std::uint8_t byte = 0; byte != (0x10 | 0x80);) {
+        byte = frontEnd.GetKeyboard().ReadDataPort();
+        enter = enter || (byte & 0x7F) == 29;
+      }
       frontEnd.Restore();
-      ::_exit(key.character == 'q' ? 0 : 1);
+      ::_exit(enter ? 2 : 0);
     }
     terminal.StartReading();
     const bool kitty = c.ctrlZ != nullptr;
@@ -312,12 +413,18 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
     EXPECT_TRUE(Canonical(terminal.Slave()));
     ASSERT_TRUE(terminal.WaitForOutput("\r\n\x1b[?25h"));
     EXPECT_EQ(terminal.Output().find("\x1b[<u") != std::string::npos, kitty);
+    EXPECT_EQ(terminal.Output().find(kPaletteBack) != std::string::npos, palette) << "the palette given back";
 
     terminal.Forget();
     ::kill(child, SIGCONT);
     ASSERT_TRUE(terminal.WaitForOutput("Sektor 3"));
     EXPECT_EQ(terminal.Output().find("\x1b[>27u") != std::string::npos, kitty);
+    EXPECT_EQ(terminal.Output().find(kVgaPaletteStart) != std::string::npos, palette) << "and set again";
     EXPECT_FALSE(Canonical(terminal.Slave()));
+    // The shell's Enter that continued the program: its press went to the
+    // shell, its release (in kitty) comes to the program, which drops it.
+    if (kitty) terminal.Type("\x1b[13;1:3u");
+    std::this_thread::sleep_for(30ms);
     terminal.Type(kitty ? "\x1b[113u\x1b[113;1:3u" : "q");
     ASSERT_TRUE(WaitForChild(child, status, false, state)) << state << terminal.Output();
     EXPECT_TRUE(WIFEXITED(status));

@@ -80,6 +80,30 @@ TEST(WindowKeys, ARepeatIsTypematicAndF11IsTheWindowsOwn) {
   EXPECT_TRUE(f11.keystrokes.empty());
 }
 
+// The window's own Ctrl+Z / fg / Enter: a key pressed elsewhere (the shell,
+// another window) and released here acts on nothing; a focus loss lets the
+// held keys go up, and their later key-ups are dropped.
+TEST(WindowKeys, OnlyKeysSeenGoingDownActOnTheirRelease) {
+  WindowKeys keys;
+  Recorder sink;
+  keys.KeyEvent(SDL_SCANCODE_RETURN, false, false, kAt, sink);  // pressed before the window had the keys
+  keys.KeyEvent(SDL_SCANCODE_RIGHT, true, true, kAt, sink);     // a repeat of an unseen press
+  EXPECT_TRUE(sink.events.empty());
+  EXPECT_TRUE(sink.keystrokes.empty());
+
+  keys.KeyEvent(SDL_SCANCODE_RETURN, true, false, kAt, sink);
+  keys.KeyEvent(SDL_SCANCODE_UP, true, false, kAt, sink);
+  keys.FocusLost(kAt, sink);
+  keys.KeyEvent(SDL_SCANCODE_RETURN, false, false, kAt, sink);
+  keys.KeyEvent(SDL_SCANCODE_UP, false, false, kAt, sink);
+  // Enter stands in for Ctrl (29); both go up once, at the focus loss.
+  EXPECT_EQ(sink.events, (Events{"+29", "+e72", "-29", "-e72"}));
+
+  keys.KeyEvent(SDL_SCANCODE_RETURN, true, false, kAt, sink);
+  keys.KeyEvent(SDL_SCANCODE_RETURN, false, false, kAt, sink);
+  EXPECT_EQ(sink.events.back(), "-29") << "a press seen again is released as usual";
+}
+
 TEST(WindowKeys, TypedTextBecomesCodePage437KeystrokesOfTheKeyThatTypedIt) {
   WindowKeys keys;
   Recorder sink;
