@@ -192,8 +192,13 @@ try {
       const rest = ships.slice(i).sort((a, b) => Distance(from, a) - Distance(from, b));
       ships.splice(i, rest.length, ...rest);
       await MoveTo(server, serverCursor, ships[i]);
+      // The last find goes straight to the end screens: its glyph may never be seen.
+      if (i + 1 === ships.length) {
+        await server.Tap('Enter');
+        break;
+      }
       assert.equal(await Probe(server, serverCursor), '☺');
-      if (i + 1 < ships.length) await server.WaitForText(18, 1, `gefundene Raumschiffe: ${i + 1} `);
+      await server.WaitForText(18, 1, `gefundene Raumschiffe: ${i + 1} `);
     }
     await server.WaitForText(9, 27, '*****  *  *****  *****  *');
     await client.WaitForText(9, 11, '*   *  **');
