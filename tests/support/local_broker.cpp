@@ -36,6 +36,7 @@ bool Accepts(int port) {
 
 LocalBroker::LocalBroker() {
   port_ = FreeLoopbackPort();
+  do webSocketPort_ = FreeLoopbackPort(); while (webSocketPort_ == port_);
   Prepare();
 }
 
@@ -48,8 +49,11 @@ void LocalBroker::Prepare() {
   char name[] = "/tmp/astrion-broker-XXXXXX";
   if (::mkdtemp(name) == nullptr) throw std::runtime_error("no temporary folder");
   folder_ = name;
-  std::ofstream(folder_ / "mosquitto.conf") << "listener " << port_ << " " << address_ << "\n"
-                                            << "allow_anonymous true\npersistence false\nlog_dest none\n";
+  std::ofstream config(folder_ / "mosquitto.conf");
+  config << "listener " << port_ << " " << address_ << "\n";
+  if (webSocketPort_ != 0) config << "listener " << webSocketPort_ << " " << address_ << "\nprotocol websockets\n";
+  config << "allow_anonymous true\npersistence false\nlog_dest none\n";
+  config.close();
   if (!Start()) {
     // The destructor does not run for a broker that was never made.
     Stop();

@@ -23,6 +23,8 @@ class LocalBroker {
   bool Start();
   int Port() const { return port_; }
   std::string Url() const { return "mqtt://" + address_ + ":" + std::to_string(port_); }
+  // On 127.0.0.1 also a WebSocket listener, for the page.
+  std::string WebSocketUrl() const { return "ws://" + address_ + ":" + std::to_string(webSocketPort_); }
 
  private:
   void Prepare();
@@ -32,6 +34,7 @@ class LocalBroker {
   std::string address_ = "127.0.0.1";
   std::filesystem::path folder_;
   int port_ = 0;
+  int webSocketPort_ = 0;
   pid_t pid_ = -1;
 };
 

@@ -83,14 +83,14 @@ try {
       driver.page.evaluate(() => window.astrionPage.audio.context.state === 'suspended'), 5000);
   });
 
-  await Step('F2 finds no COM port; ESC leaves the port question', async () => {
+  await Step('F2 without a room: COM1 is a silent line, the page says why, ESC leaves the wait', async () => {
     await driver.Tap('F2');
     await driver.WaitFor('server question', async () => (await driver.Dump()).includes('Server (J/N)?'));
     await driver.Tap('J');
-    await driver.WaitFor('port question', async () => (await driver.Dump()).includes('ComPort'));
+    await driver.WaitForText(2, 1, 'Über welchen ComPort verläuft die Verbindung (1-1)? ');
     await driver.Tap('1');
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    assert.ok((await driver.Dump()).includes('ComPort'), 'a port was taken on a machine without one');
+    await driver.WaitForText(1, 1, 'Suche Verbindung!');
+    assert.match(await driver.page.textContent('#room-note'), /Raum anlegen oder beitreten/);
     await driver.Tap('Escape');
     await driver.WaitForMenu();
   });

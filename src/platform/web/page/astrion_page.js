@@ -52,6 +52,9 @@ Module.astrionPage = (function () {
     resolve();
   }
 
+  // Something for the game arrived from outside (the room's bytes).
+  page.wakeGame = wake;
+
   // For the benchmark: how often the game's waits woke the page's script.
   page.wakeUps = 0;
   page.waitForEvent = function (ms) {
@@ -158,6 +161,8 @@ Module.astrionPage = (function () {
   function onKey(event) {
     startSound();
     if (page.ended || kBrowserKeys.has(event.code)) return;
+    // The page's own text fields (the room's code and brokers) keep their keys.
+    if (event.target instanceof HTMLInputElement && event.target.classList.contains('page-field')) return;
     // A soft keyboard's keys carry no code; what they type arrives as input.
     const code = event.code || kCodeOfKey[event.key] || '';
     if (!code || event.key === 'Unidentified' || event.isComposing) return;
