@@ -17,6 +17,7 @@
 #include "figures.h"
 #include "keys.h"
 #include "pty_process.h"
+#include "support/endless_sender.h"
 #include "terminal_figures.h"
 
 namespace astrion::bench {
@@ -129,37 +130,23 @@ bool StartGameAgainst(PtyProcess& game, ScriptedServer& server, const std::strin
 }
 
 // Sends fields until stopped: one every 30 ms (a trickle) or 20 MB/s (a flood).
-class EndlessSender {
- public:
-  EndlessSender(ScriptedServer& server, bool flood) {
-    thread_ = std::thread([this, &server, flood] {
-      std::string burst;
-      while (burst.size() < 65536) burst += "#Z*7\xF5";
-      const auto start = Clock::now();
-      std::size_t sent = 0;
-      for (int n = 1; !stop_; ++n) {
-        if (flood) {
-          if (!server.Send(burst)) return;
-          sent += burst.size();
-          std::this_thread::sleep_until(start + std::chrono::microseconds(sent / kFloodBytesPerMicrosecond));
-        } else {
-          if (!server.Send("#Z*" + std::to_string(n % 900 + 1) + "\xF5")) return;
-          std::this_thread::sleep_for(milliseconds(30));
-        }
-      }
+testing::EndlessSender Sending(ScriptedServer& server, bool flood) {
+  if (flood) {
+    std::string burst;
+    while (burst.size() < 65536) burst += "#Z*7\xF5";
+    return testing::EndlessSender([&server, burst, start = Clock::now(), sent = std::size_t{0}]() mutable {
+      if (!server.Send(burst)) return false;
+      sent += burst.size();
+      std::this_thread::sleep_until(start + std::chrono::microseconds(sent / kFloodBytesPerMicrosecond));
+      return true;
     });
   }
-  ~EndlessSender() {
-    stop_ = true;
-    thread_.join();
-  }
-  EndlessSender(const EndlessSender&) = delete;
-  EndlessSender& operator=(const EndlessSender&) = delete;
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
+  return testing::EndlessSender([&server, n = 1]() mutable {
+    if (!server.Send("#Z*" + std::to_string(n++ % 900 + 1) + "\xF5")) return false;
+    std::this_thread::sleep_for(milliseconds(30));
+    return true;
+  });
+}
 
 // Time from ESC to the hall of fame while the peer sends; the CPU share of
 // the game over the 2 s before ESC. Negative when the game did not get there.
@@ -170,7 +157,7 @@ double EscWhilePeerSends(const Options& options, bool flood, bool kitty, double&
   {
     PtyProcess game(options.binary, {"--mute", "--com1", server.Device()}, folder, kitty);
     if (StartGameAgainst(game, server, "Flut")) {
-      EndlessSender sender(server, flood);
+      const auto sender = Sending(server, flood);
       const auto cpuBefore = game.CpuTime();
       const auto start = Clock::now();
       game.Drain(milliseconds(2000));

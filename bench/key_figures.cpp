@@ -13,6 +13,7 @@
 #include "figures.h"
 #include "keys.h"
 #include "pty_process.h"
+#include "support/loopback_port.h"
 #include "terminal_figures.h"
 
 namespace astrion::bench {
@@ -37,20 +38,7 @@ constexpr KeyBytes kRight{"\x1b[C", "\x1b[C", "\x1b[1;1:2C", "\x1b[1;1:3C"};
 constexpr KeyBytes kLeft{"\x1b[D", "\x1b[D", "\x1b[1;1:2D", "\x1b[1;1:3D"};
 constexpr KeyBytes kSpace{" ", "\x1b[32u", "\x1b[32;1:2u", "\x1b[32;1:3u"};
 
-int FreeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(fd);
-  return port;
-}
+using testing::FreeLoopbackPort;
 
 std::size_t CountFrames(const PtyProcess& game, std::size_t from, Clock::time_point after) {
   std::size_t count = 0;

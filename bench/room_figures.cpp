@@ -1,15 +1,12 @@
 // Figures of two real games joined through a room on a local mosquitto: the
 // time from one machine's probe to the other machine's screen, and what a
 // game costs while it waits in the room.
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "figures.h"
@@ -17,6 +14,7 @@
 #include "link_pair.h"
 #include "platform/host/room_code.h"
 #include "pty_process.h"
+#include "support/local_broker.h"
 #include "terminal_figures.h"
 #include "thread_figures.h"
 
@@ -26,61 +24,7 @@ namespace {
 
 using Ms = std::chrono::milliseconds;
 
-bool Accepts(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
-}
-
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-// Debian's mosquitto on address:port (in network namespace `netns`, unless
-// empty), for as long as it lives.
-class Broker {
- public:
-  Broker(const std::string& address, int port, const std::string& netns = {})
-      : folder_(std::filesystem::temp_directory_path() / ("astrion-bench-broker-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "mosquitto.conf") << "listener " << port << " " << address << "\n"
-                                              << "allow_anonymous true\npersistence false\nlog_dest none\n";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const std::string config = (folder_ / "mosquitto.conf").string();
-      if (netns.empty()) {
-        ::execl("/usr/sbin/mosquitto", "mosquitto", "-c", config.c_str(), static_cast<char*>(nullptr));
-      } else {
-        ::execl("/usr/sbin/ip", "ip", "netns", "exec", netns.c_str(), "/usr/sbin/mosquitto", "-c", config.c_str(),
-                static_cast<char*>(nullptr));
-      }
-      ::_exit(127);
-    }
-    const auto accepts = [&] {
-      if (netns.empty()) return Accepts(port);
-      return Shell("ip netns exec " + netns + " bash -c 'exec 3<>/dev/tcp/" + address + "/" + std::to_string(port) +
-                   "' 2>/dev/null");
-    };
-    for (int i = 0; i < 200 && !accepts(); ++i) std::this_thread::sleep_for(Ms(20));
-    ready_ = accepts();
-  }
-  ~Broker() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    std::filesystem::remove_all(folder_);
-  }
-  bool Ready() const { return ready_; }
-
- private:
-  std::filesystem::path folder_;
-  pid_t pid_ = -1;
-  bool ready_ = false;
-};
 
 // Two network namespaces joined by a line that delays every packet 100 ms
 // each way: Debian's vde_switch on each end and wirefilter between them.
@@ -182,27 +126,34 @@ void MeasureRoomPair(const Options& options, const std::string& where, const std
 
 void MeasureRoom(const Options& options) {
   {
-    const int port = 40000 + static_cast<int>(getpid() % 20000);
-    Broker broker("127.0.0.1", port);
-    if (!broker.Ready()) {
+    std::optional<testing::LocalBroker> broker;
+    try {
+      broker.emplace();
+    } catch (const std::runtime_error&) {
       Report("room through a local broker", "mosquitto did not start", "-", false);
       return;
     }
     // As over a cable: the read bound and a little.
-    MeasureRoomPair(options, "local broker", "mqtt://127.0.0.1:" + std::to_string(port), {}, 35.0);
+    MeasureRoomPair(options, "local broker", broker->Url(), {}, 35.0);
   }
   if (geteuid() != 0) {
     Note("room through a line of 100 ms each way", "needs root (network namespaces)");
     return;
   }
   DelayLine line;
-  Broker broker("10.78.0.1", 1883, line.BrokerSide());
-  if (!line.Ready() || !broker.Ready()) {
+  std::optional<testing::LocalBroker> broker;
+  if (line.Ready()) {
+    try {
+      broker.emplace(line.BrokerSide(), "10.78.0.1");
+    } catch (const std::runtime_error&) {
+    }
+  }
+  if (!broker) {
     Report("room through a line of 100 ms each way", "line or broker not set up", "-", false);
     return;
   }
   // A message crosses the line twice (to the broker and back): 200 ms more.
-  MeasureRoomPair(options, "broker 100 ms away each way", "mqtt://10.78.0.1:1883", line.Players(), 235.0);
+  MeasureRoomPair(options, "broker 100 ms away each way", broker->Url(), line.Players(), 235.0);
 }
 
 }  // namespace astrion::bench

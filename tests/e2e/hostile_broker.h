@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "local_broker.h"
+#include "broker_listener.h"
 #include "platform/host/wake_event.h"
 
 namespace astrion::e2e {

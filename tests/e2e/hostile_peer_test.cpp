@@ -16,6 +16,7 @@
 
 #include "program_screens.h"
 #include "scripted_peer.h"
+#include "support/endless_sender.h"
 #include "support/virtual_platform.h"
 
 namespace astrion::e2e {
@@ -64,26 +65,13 @@ std::string StartingTable() { return ReadAll(fs::path(ASTRION_DATA_DIR) / "astri
 
 // Sends `unit` every `gap` (none: as fast as the line takes it) until stopped
 // or until the program hangs up.
-class EndlessSender {
- public:
-  EndlessSender(ScriptedPeer& peer, std::string unit, Millis gap) {
-    thread_ = std::thread([this, &peer, unit, gap] {
-      while (!stop_ && peer.Send(unit, 2s)) {
-        if (gap.count() > 0) std::this_thread::sleep_for(gap);
-      }
-    });
-  }
-  ~EndlessSender() {
-    stop_ = true;
-    thread_.join();
-  }
-  EndlessSender(const EndlessSender&) = delete;
-  EndlessSender& operator=(const EndlessSender&) = delete;
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
+testing::EndlessSender Sending(ScriptedPeer& peer, std::string unit, Millis gap) {
+  return testing::EndlessSender([&peer, unit = std::move(unit), gap] {
+    if (!peer.Send(unit, 2s)) return false;
+    if (gap.count() > 0) std::this_thread::sleep_for(gap);
+    return true;
+  });
+}
 
 TEST(APeerThatNeverPauses, CannotKeepEscUnheardInTheSetUp) {
   ScriptedPeer peer;
@@ -93,7 +81,7 @@ TEST(APeerThatNeverPauses, CannotKeepEscUnheardInTheSetUp) {
     SCOPED_TRACE(gapMs);
     ASSERT_TRUE(AskForTheLink(t));
     ASSERT_TRUE(peer.Accept());
-    EndlessSender trickle(peer, "x", Millis(gapMs));  // never a line end
+    const auto trickle = Sending(peer, "x", Millis(gapMs));  // never a line end
     std::this_thread::sleep_for(300ms);
     const auto sent = Clock::now();
     t.Tap(Key::kEsc);
@@ -131,7 +119,7 @@ TEST(AFloodDuringAGame, IsCutOffAndTheGameGoesOn) {
   std::string burst;
   while (burst.size() < 65536) burst += "#Z*7\xF5";
   {
-    EndlessSender flood(peer, burst, Millis(0));
+    const auto flood = Sending(peer, burst, Millis(0));
     EXPECT_TRUE(peer.HungUp(2s));
   }
   // Not called again in this game.

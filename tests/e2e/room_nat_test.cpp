@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "local_broker.h"
+#include "broker_listener.h"
 #include "platform/host/room_code.h"
 #include "program_screens.h"
 

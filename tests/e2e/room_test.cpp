@@ -10,7 +10,7 @@
 #include "cube_search.h"
 #include "hall_of_fame_file.h"
 #include "hostile_broker.h"
-#include "local_broker.h"
+#include "broker_listener.h"
 #include "platform/host/room_code.h"
 #include "program_screens.h"
 

@@ -513,22 +513,6 @@ int Terminal::CursorRow() const {
 
 int Glyphs(std::string_view utf8) { return static_cast<int>(DecodeUtf8(utf8).size()); }
 
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
 struct PtyCable::Shared {
   int masterA = -1, slaveA = -1, masterB = -1, slaveB = -1;
   std::atomic<bool> stop{false};

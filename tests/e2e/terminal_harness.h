@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/loopback_port.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -178,8 +180,7 @@ class Terminal {
 // The number of characters of a UTF-8 text.
 int Glyphs(std::string_view utf8);
 
-// A free TCP port on 127.0.0.1 at the time of asking.
-int FreeLoopbackPort();
+using testing::FreeLoopbackPort;
 
 // Two pseudo-terminal pairs whose masters are joined both ways by a thread:
 // a null-modem cable between the two slave devices, with a log of each way.

@@ -1,47 +1,20 @@
-// Debian's mosquitto on 127.0.0.1, started and stopped by a test, and a
-// listener on every topic that keeps what the broker carried: what anyone
-// reading the broker sees.
+// A listener on every topic of a test's broker that keeps what the broker
+// carried: what anyone reading the broker sees.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <map>
-#include <string>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "support/local_broker.h"
 
 struct mosquitto;
 
 namespace astrion::e2e {
 
-class LocalBroker {
- public:
-  LocalBroker();  // on a free port of 127.0.0.1
-  // In network namespace `netns`, on address:1883.
-  LocalBroker(std::string netns, std::string address);
-  ~LocalBroker();
-  LocalBroker(const LocalBroker&) = delete;
-  LocalBroker& operator=(const LocalBroker&) = delete;
-
-  void Stop();
-  // Again on the same port; true once it takes connections.
-  bool Start();
-  int Port() const { return port_; }
-  std::string Url() const { return "mqtt://" + address_ + ":" + std::to_string(port_); }
-
- private:
-  void Prepare();
-  bool Accepting() const;
-
-  std::string netns_;
-  std::string address_ = "127.0.0.1";
-  std::filesystem::path folder_;
-  int port_ = 0;
-  pid_t pid_ = -1;
-};
+using testing::LocalBroker;
 
 struct Carried {
   std::string topic;
