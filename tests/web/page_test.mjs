@@ -119,7 +119,14 @@ try {
         for (const sample of samples) window.loudest = Math.max(window.loudest, Math.abs(sample));
       }, 5);
     });
-    await driver.Tap('Control');
+    // Ctrl's press and release, with a key-up between that the page never
+    // saw go down: it acts on nothing, though Space's release while Ctrl is
+    // down would report Ctrl, a probe, at once.
+    await driver.Down('Control');
+    await driver.Up('Space');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await driver.Text(17, 40, 21), 'gemachte Suchzüge: 0 ', 'a lone key-up probed');
+    await driver.Up('Control');
     await driver.WaitForText(17, 40, 'gemachte Suchzüge: 1 ');
     await driver.WaitFor('probe result', async () => !['.', '☼'].includes(await driver.Text(5, 5, 1)));
     // Its sightings beep 220 Hz for 100 ms each, 100 ms apart.

@@ -10,8 +10,6 @@ namespace astrion {
 
 namespace {
 
-std::size_t HeldIndex(const KeyboardKey& key) { return key.make + (key.extended ? 256U : 0U); }
-
 // Longer than any wait of the game; a page's timer takes at most 2^31 - 1 ms.
 constexpr double kLongestSleepMs = 24.0 * 3600 * 1000;
 
@@ -24,25 +22,20 @@ void WebSession::Key(std::string_view code, KeyEvent event, char32_t text) {
   const auto found = web_keys::KeyOfCode(code);
   if (!found) return;
   const pc_keys::KeyPress press = web_keys::PressWithText(*found, text);
-  held_[HeldIndex(press.port)] = event != KeyEvent::kRelease;
-  // A release also for a key held before the page had the keyboard; a held
-  // key's repeats are the PC's typematic repeats, keystrokes included.
+  // A held key's repeats are the PC's typematic repeats, keystrokes included.
   const KeyAction action = event == KeyEvent::kPress    ? KeyAction::kPress
                            : event == KeyEvent::kRepeat ? KeyAction::kRepeat
                                                         : KeyAction::kRelease;
   const Microseconds at = Now();
-  input_.Deliver([&](InputQueues& queues) { queues.Deliver(action, press, at); });
+  input_.Deliver([&](InputQueues& queues) {
+    if (press.port.make != scan::kNone && !pressed_.KeyEvent(action, press.port, at, queues)) return;
+    if (action != KeyAction::kRelease && press.keystroke.character != 0) queues.Key(press.keystroke);
+  });
 }
 
 void WebSession::ReleaseHeldKeys() {
   const Microseconds at = Now();
-  input_.Deliver([&](InputQueues& queues) {
-    for (std::size_t index = 0; index < held_.size(); ++index) {
-      if (!held_[index]) continue;
-      held_[index] = false;
-      queues.KeyEvent(KeyAction::kRelease, KeyboardKey{static_cast<std::uint8_t>(index & 0xFFU), index >= 256}, at);
-    }
-  });
+  input_.Deliver([&](InputQueues& queues) { pressed_.ReleaseAll(at, queues); });
 }
 
 Microseconds WebSession::Now() {

@@ -4,12 +4,12 @@
 // the game waits.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/host/host_input.h"
 #include "platform/host/host_session.h"
+#include "platform/host/pressed_keys.h"
 #include "platform/video_memory.h"
 #include "platform/web/web_screen.h"
 
@@ -41,8 +41,9 @@ class WebSession final : public HostSession {
   HostInput& input_;
   double startMs_;
   WebScreen presenter_;
-  // The keys held down, by make code, with the 0xE0 prefix as bit 8.
-  std::array<bool, 512> held_{};
+  // The keys the game saw go down; a release or repeat of any other is not
+  // the game's (pressed before the page had the keyboard).
+  PressedKeys pressed_;
 };
 
 }  // namespace astrion

@@ -148,14 +148,14 @@
     return finger;
   }
 
-  // A press taken back: the port gets a byte that reports nothing (the
-  // release of a key with a lower make code, after a make code above every
-  // key the game uses), so the key's own release is never seen.
+  // A press taken back: a make code above every key the game uses goes
+  // before the key's release, so that release reports nothing (and at most
+  // the unused key is reported). The game sees only releases of keys it saw
+  // go down, so the key itself is what lets the port's last make code go.
   function cancel(key) {
     page.sendKey('F12', page.kEventPress, 0);
-    page.sendKey('Escape', page.kEventRelease, 0);
-    page.sendKey('F12', page.kEventRelease, 0);
     page.sendKey(key.code, page.kEventRelease, 0);
+    page.sendKey('F12', page.kEventRelease, 0);
   }
 
   function inside(button, event) {
