@@ -9,20 +9,20 @@ constexpr std::size_t kMaxAnswer = 64;
 bool HexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // rgb:h/h/h with one to four hex digits each.
-bool ColourSpec(std::string_view spec) {
-  if (spec.substr(0, 4) != "rgb:") return false;
-  spec.remove_prefix(4);
+bool RgbColour(std::string_view colour) {
+  if (colour.substr(0, 4) != "rgb:") return false;
+  colour.remove_prefix(4);
   for (int part = 0; part < 3; ++part) {
     std::size_t digits = 0;
-    while (digits < spec.size() && HexDigit(spec[digits])) ++digits;
+    while (digits < colour.size() && HexDigit(colour[digits])) ++digits;
     if (digits < 1 || digits > 4) return false;
-    spec.remove_prefix(digits);
+    colour.remove_prefix(digits);
     if (part < 2) {
-      if (spec.empty() || spec[0] != '/') return false;
-      spec.remove_prefix(1);
+      if (colour.empty() || colour[0] != '/') return false;
+      colour.remove_prefix(1);
     }
   }
-  return spec.empty();
+  return colour.empty();
 }
 }  // namespace
 
@@ -43,9 +43,9 @@ bool TerminalProbe::TakePaletteAnswer(std::string_view sequence) {
     ++digits;
   }
   if (digits == 0 || digits >= sequence.size() || sequence[digits] != ';' || index >= kPaletteEntries) return false;
-  const std::string_view spec = sequence.substr(digits + 1);
-  if (!ColourSpec(spec)) return false;
-  palette_[index] = std::string(spec);
+  const std::string_view colour = sequence.substr(digits + 1);
+  if (!RgbColour(colour)) return false;
+  palette_[index] = std::string(colour);
   return true;
 }
 

@@ -24,7 +24,7 @@ class TerminalProbe {
       "\x1b]4;0;?;1;?;2;?;3;?;4;?;5;?;6;?;7;?;8;?;9;?;10;?;11;?;12;?;13;?;14;?;15;?\x1b\\";
   static constexpr std::size_t kPaletteEntries = 16;
   // "rgb:" and up to four hex digits for each of three colours.
-  static constexpr std::size_t kMaxColourSpec = 4 + 3 * 4 + 2;
+  static constexpr std::size_t kMaxRgbColour = 4 + 3 * 4 + 2;
 
   void Feed(std::span<const std::uint8_t> bytes);
   // The attributes answer arrived: nothing more is to be learnt.
@@ -53,7 +53,7 @@ class TerminalProbe {
     kOperatingSystemEscape
   };
   void FeedByte(std::uint8_t byte);
-  // `ESC ] 4 ; n ; spec` without its terminator: true if it is a palette answer.
+  // `ESC ] 4 ; n ; colour` without its terminator: true if it is a palette answer.
   bool TakePaletteAnswer(std::string_view sequence);
 
   State state_ = State::kGround;
