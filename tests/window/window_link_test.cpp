@@ -23,6 +23,18 @@ using xtest::WindowProgram;
                                        << p.Dump();
 }
 
+// The server's probe at its cursor, as its own screen shows the result: a
+// count, or CubeSearch::kFoundShip.
+::testing::AssertionResult ServerProbes(Terminal& server, e2e::CellAt at, int* result) {
+  server.Tap(Key::kEnter);
+  const e2e::Place p = e2e::InView0(at);
+  if (!server.WaitFor([&] { return e2e::IsProbeResult(server.At(p.column, p.row).glyph); })) {
+    return ::testing::AssertionFailure() << "no probe result; the server's screen:\n" << server.Dump();
+  }
+  *result = e2e::ResultOf(server.At(p.column, p.row).glyph);
+  return ::testing::AssertionSuccess();
+}
+
 TEST(WindowAgainstTerminal, SetUpLayoutAndAProbeEachWayOverTcp) {
   xtest::XDisplay x;
   const int port = e2e::FreeLoopbackPort();
@@ -57,9 +69,21 @@ TEST(WindowAgainstTerminal, SetUpLayoutAndAProbeEachWayOverTcp) {
   ASSERT_TRUE(Shows(client, 22, 1, "Sven ist am Zug!", std::chrono::seconds(15)));
   EXPECT_EQ(client.Shown().Text(20, 40, 18), "Sven (Suchzüge): 0");
 
-  // The server probes where it stands; the window shows the move and takes the turn.
-  server.Tap(Key::kEnter);
-  ASSERT_TRUE(Shows(client, 20, 40, "Sven (Suchzüge): 1 "));
+  // The server probes along the first row until it misses. The layout is
+  // random, so a probe may find a ship: the server then keeps the turn, and
+  // the window shows the find and whose turn it still is. The miss passes
+  // the turn to the window.
+  e2e::CellAt serverCursor{0, 0, 0};
+  for (int moves = 1;; ++moves) {
+    ASSERT_LT(serverCursor.x, 10) << "a ship in every cell of the row";
+    int result = 0;
+    ASSERT_TRUE(ServerProbes(server, serverCursor, &result));
+    ASSERT_TRUE(Shows(client, 20, 40, "Sven (Suchzüge): " + std::to_string(moves) + " "));
+    if (result != e2e::CubeSearch::kFoundShip) break;
+    EXPECT_EQ(client.Shown().Text(20, 1, 21), "Sven (Raumschiffe): " + std::to_string(moves));
+    EXPECT_EQ(client.Shown().Text(22, 1, 16), "Sven ist am Zug!");
+    ASSERT_TRUE(e2e::MoveTo(server, serverCursor, {serverCursor.x + 1, 0, 0}, true));
+  }
   ASSERT_TRUE(Shows(client, 22, 1, "Du bist dran!"));
   // The window's player probes with Ctrl alone.
   xtest::Xdotool({"keydown", "Control_L"});
