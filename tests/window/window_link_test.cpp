@@ -3,6 +3,7 @@
 // (the window's with Ctrl alone).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "program_screens.h"
@@ -16,11 +17,19 @@ using e2e::Terminal;
 using xtest::ShownScreen;
 using xtest::WindowProgram;
 
+// For a failure: a window that stopped changing may belong to a program
+// that has ended, and the last picture read stays.
+std::string ProgramState(WindowProgram& p) {
+  const std::optional<int> status = p.WaitForExit(std::chrono::milliseconds(0));
+  return (status ? "the program ended with status " + std::to_string(*status) : std::string("the program runs")) +
+         "; its stderr:\n" + p.ErrorOutput();
+}
+
 ::testing::AssertionResult Shows(WindowProgram& p, int row, int column, const std::string& text,
                                  xtest::Millis timeout = std::chrono::seconds(10)) {
   if (p.WaitForText(row, column, text, timeout)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no \"" << text << "\" at " << column << "," << row << "; the window:\n"
-                                       << p.Dump();
+                                       << p.Dump() << ProgramState(p);
 }
 
 // The server's probe at its cursor, as its own screen shows the result: a
@@ -43,7 +52,7 @@ TEST(WindowAgainstTerminal, SetUpLayoutAndAProbeEachWayOverTcp) {
   ASSERT_TRUE(client.WaitForWindow()) << client.ErrorOutput();
 
   ASSERT_TRUE(client.WaitFor([](const ShownScreen& s) { return s.Text(24, 26, 10) == "<ESC> Ende"; }, e2e::kFirstMenu))
-      << client.Dump();
+      << client.Dump() << ProgramState(client);
   client.Tap("F4");
   ASSERT_TRUE(Shows(client, 1, 1, "Ihr Name?: "));
   client.Type("Klara");
