@@ -155,7 +155,7 @@ void WindowSession::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceStale_ = true; return;
         case SDL_WINDOWEVENT_EXPOSED: repaint_ = true; return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          input_.Deliver([&](InputQueues& queues) { keys_.FocusLost(Now(), queues); });
+          input_.Deliver([&](InputQueues& queues) { keys_.FocusLost(queues); });
           return;
         default: return;
       }
