@@ -4,7 +4,7 @@ screenshot of each step and checks what the screens and the serial console
 show. Usage: drive_console.py MONITOR_SOCKET SERIAL_LOG OUTPUT_FOLDER
 
 The screen is the VGA's text mode, 720 x 400: 80 x 25 cells of 9 x 16 pixels,
-in the console's palette (the VGA's, 6-bit DAC values times 4)."""
+in the console's palette (the VGA's) as QEMU's screendump gives it."""
 
 import os
 import socket
@@ -106,16 +106,28 @@ class Console:
         self.monitor.command("sendkey " + name)
 
     def wait_for(self, what, condition, timeout=60):
-        """The first screen that meets `condition`, polled a few times a second."""
+        """A screen that meets `condition`, polled a few times a second, once
+        the game has finished drawing it (or blinks only)."""
         deadline = time.monotonic() + timeout
         while True:
             screen = self.screen()
             if condition(screen):
-                return screen
+                return self.settled(screen)
             if time.monotonic() > deadline:
                 self.shot(what + "-timeout", screen)
                 raise RuntimeError("no " + what + " within %d s" % timeout)
             time.sleep(0.25)
+
+    def settled(self, screen, tries=6):
+        """The screen once two dumps in a row show the same text, or after
+        a few tries where something blinks."""
+        for _ in range(tries):
+            time.sleep(0.3)
+            later = self.screen()
+            if later.text() == screen.text():
+                return later
+            screen = later
+        return screen
 
     def series(self, count=8, gap=0.3):
         """Screens a little apart, for what blinks (the cursor, blinking text)."""
@@ -213,8 +225,6 @@ def play(console):
     before = game.cell(3, 5, TEXT_LINES)
     console.key("ret")
     probed = console.wait_for("probe's answer", lambda s: s.cell(3, 5, TEXT_LINES) != before)
-    time.sleep(1)
-    probed = console.screen()
     console.shot("5-probe", probed)
     counter = lambda s: [s.cell(c, 17, TEXT_LINES) for c in range(40, 81)]
     console.check("probe: Enter probed the cursor cell and counted a move", counter(probed) != counter(game))
