@@ -98,6 +98,8 @@ Module.astrionRoom = (function () {
     const queued = room.link ? room.link.queuedBytes : 0;
     if (queued + pending.length >= roomLink.kQueueCapacity) return false;
     pending.push(byte);
+    // For the tests: what the game sent, when asked to keep it.
+    if (room.sent) room.sent.push(byte);
     lastWrite = now();
     if (pending.length === roomLink.kChunkLimit) flush();
     else if (!chunkTimer) chunkTimer = setTimeout(flushAfterPause, kChunkPause);
