@@ -213,45 +213,53 @@ function EmptyCells(bytes) {
   return empty;
 }
 
-// Marks, in the page's own clock on the machine's, when Enter reaches the
-// page and when its screen first shows `expected` at row 20, column 40.
-async function Stopwatches(driver) {
+// Marks, in the machine's clock, when the page's screen first shows what
+// `window.benchExpected` asks for: from `column` of `row` on, one of the
+// bytes `allowed[i]` in the i-th cell.
+async function Stopwatch(driver) {
   await driver.page.evaluate(() => {
-    window.benchKeyAt = null;
     window.benchSeenAt = null;
     window.benchExpected = null;
-    window.addEventListener('keydown', (event) => {
-      if (event.key === 'Enter') window.benchKeyAt = performance.timeOrigin + performance.now();
-    }, true);
     const page = window.astrionPage;
     const before = page.onScreenChange;
     page.onScreenChange = function () {
       if (before) before();
       const expected = window.benchExpected;
       if (!expected || window.benchSeenAt !== null || !page.session) return;
-      for (let i = 0; i < expected.length; ++i) {
-        if ((Module._astrion_screen_cell(page.session, 40 + i, 20) & 0xff) !== expected[i]) return;
+      for (let i = 0; i < expected.allowed.length; ++i) {
+        const byte = Module._astrion_screen_cell(page.session, expected.column + i, expected.row) & 0xff;
+        if (!expected.allowed[i].includes(byte)) return;
       }
       window.benchSeenAt = performance.timeOrigin + performance.now();
     };
   });
 }
 
-// One probe of `prober` at `cell`: its Enter to the peer's screen showing
-// the prober's count of probes `count`, in ms.
+function Expect(driver, expected) {
+  return driver.page.evaluate((asked) => {
+    window.benchSeenAt = null;
+    window.benchExpected = asked;
+  }, expected);
+}
+
+// A probe's result glyph: 0-9, A-F or a found ship.
+const kResultBytes = [...Cp437Bytes('0123456789ABCDEF☺')];
+
+// One probe of `prober` at `cell`, as the native figure has it: from the
+// prober's screen showing its result (the probe went out before) to the
+// peer's screen showing the prober's count of probes `count`, in ms.
 async function ProbeToPeer(prober, cursor, cell, watcher, name, count) {
   await prober.WaitForText(22, 1, 'Du bist dran!');
   await MoveTo(prober, cursor, cell);
-  await watcher.page.evaluate((expected) => {
-    window.benchSeenAt = null;
-    window.benchExpected = expected;
-  }, [...Cp437Bytes(`${name} (Suchzüge): ${count} `)]);
-  await prober.page.evaluate(() => { window.benchKeyAt = null; });
+  await Expect(prober, { column: 3 + 2 * cell.x, row: 5 + cell.y, allowed: [kResultBytes] });
+  await Expect(watcher, { column: 40, row: 20, allowed: [...Cp437Bytes(`${name} (Suchzüge): ${count} `)].map((b) => [b]) });
   await prober.Tap('Enter');
-  await watcher.WaitFor('the probe on the peer\'s screen', () => watcher.page.evaluate(() => window.benchSeenAt !== null));
-  const keyAt = await prober.page.evaluate(() => window.benchKeyAt);
+  for (const driver of [prober, watcher]) {
+    await driver.WaitFor('the probe on the screen', () => driver.page.evaluate(() => window.benchSeenAt !== null));
+  }
+  const shownAt = await prober.page.evaluate(() => window.benchSeenAt);
   const seenAt = await watcher.page.evaluate(() => window.benchSeenAt);
-  return seenAt - keyAt;
+  return seenAt - shownAt;
 }
 
 const broker = await StartBroker();
@@ -274,6 +282,10 @@ try {
   await EnterName(guest, 'Klara');
   await EnterName(host, 'Sven');
 
+  // The same browser at the menu first, in the room but in no game: what
+  // the waiting below costs beyond it is the room's.
+  await new Promise((resolve) => setTimeout(resolve, 2500));
+  const atMenu = await Idle(guest.profile, 10);
   // The client in the room, waiting for the server: hellos every 2 s and
   // the broker's keep-alive.
   await guest.page.evaluate(() => { window.astrionRoom.received = []; });
@@ -287,11 +299,13 @@ try {
          waiting.cpu < 0.01);
   Figure('  ... renderer threads\' wake-ups', waiting.wakeUps.toFixed(1), '/s', 'none', true);
   Figure('  ... the page script\'s wake-ups', scriptWakeUps.toFixed(1), '/s', 'none', true);
+  Figure('  ... the same browser at the menu: renderer CPU', (atMenu.cpu * 100).toFixed(2), '%', 'none', true);
+  Figure('  ... the same browser at the menu: wake-ups', atMenu.wakeUps.toFixed(1), '/s', 'none', true);
 
   await AnswerPortQuestion(host, 'j');
   for (const driver of [host, guest]) await driver.WaitFor('the game screen', () => GameScreenShown(driver), 30000);
   const empty = EmptyCells(await guest.page.evaluate(() => window.astrionRoom.received));
-  for (const driver of [host, guest]) await Stopwatches(driver);
+  for (const driver of [host, guest]) await Stopwatch(driver);
   // 20 probes, each way in turn, on empty cells: each passes the turn.
   const latencies = [];
   const hostCursor = { x: 0, y: 0, z: 0 };
@@ -300,9 +314,10 @@ try {
     latencies.push(await ProbeToPeer(host, hostCursor, empty[round - 1], guest, 'Sven', round));
     latencies.push(await ProbeToPeer(guest, guestCursor, empty[empty.length - round], host, 'Klara', round));
   }
+  // The native programs' goal: a read bound and a little, as over a cable.
   Figure('probe to peer\'s screen (room, local broker, median of 20)', Median(latencies).toFixed(1), 'ms',
-         'none; native beside it: ./scripts/bench room', true);
-  Figure('  ... worst of 20', Math.max(...latencies).toFixed(1), 'ms', 'none', true);
+         '<= 35 ms', Median(latencies) <= 35);
+  Figure('  ... worst of 20', Math.max(...latencies).toFixed(1), 'ms', '<= 35 ms', Math.max(...latencies) <= 35);
 } finally {
   await host.close();
   await guest.close();
