@@ -192,7 +192,9 @@ Module.astrionRoom = (function () {
         failedAttempts = 0;
         tell('connected', url);
         room.link.nudge(now()).then(schedule);
-        if (!room.link.inSession) probe();
+        // Not while the game's port is open: its session may still be on the
+        // link's queue, and a look queued after it would take its place.
+        if (!room.portOpen && !room.link.inSession) probe();
       },
       onRefused: function () {
         answered = true;
