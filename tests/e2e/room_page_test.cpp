@@ -285,7 +285,7 @@ TEST(PageAgainstNative, AHostileBrokerGetsNothingToThePageThatTheProgramDidNotSe
     const auto matching = std::find_if(streams.begin(), streams.end(), [&](const auto& stream) {
       return !report.received.empty() && stream.second.starts_with(report.received);
     });
-    ASSERT_NE(matching, streams.end()) << "game " << game + 1 << ": the page received what the server never sent";
+    ASSERT_TRUE(matching != streams.end()) << "game " << game + 1 << ": the page received what the server never sent";
     matched[game] = matching - streams.begin();
     EXPECT_EQ(PlaneLines(report.received).size(), 10u) << "game " << game + 1 << ": the layout did not arrive whole";
     EXPECT_EQ(report.errors, 0) << "game " << game + 1;
