@@ -138,18 +138,20 @@ try {
     await phone.WaitForText(5, 3 + 2 * afterHold, marker === '.' ? '☼' : '.');
   });
 
-  await Step('the page hidden (another app, a locked screen) lets go of a held key once; the finger lifted later adds nothing', async () => {
+  await Step('the page hidden (another app, a locked screen) forgets a held key; the finger lifted later adds nothing', async () => {
     const x = await X(phone);
     const at = await phone.KeyCentre('ArrowLeft');
     await phone.Touch('touchStart', [{ ...at, id: 1 }]);
     await new Promise((resolve) => setTimeout(resolve, 100));
     await phone.page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
-    await phone.WaitForText(17, 1, `${kCoordinates}${x - 1}:0:0`);
     // Past the typematic delay: a key still counted as held would repeat.
     await new Promise((resolve) => setTimeout(resolve, 700));
     await phone.Touch('touchEnd', []);
     await new Promise((resolve) => setTimeout(resolve, 300));
-    assert.equal(await X(phone), x - 1, 'the key went on after the page was hidden');
+    assert.equal(await X(phone), x, 'a key let go unseen acted');
+    // The next key acts as usual.
+    await phone.TapKey('ArrowLeft');
+    await phone.WaitForText(17, 1, `${kCoordinates}${x - 1}:0:0`);
   });
 
   await Step('by taps: ESC ends the game, the hall of fame, ESC to the farewell', async () => {

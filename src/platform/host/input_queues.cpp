@@ -72,6 +72,16 @@ void InputQueues::KeyEvent(KeyAction action, KeyboardKey key, Microseconds at) {
   }
 }
 
+void InputQueues::HeldKeysLost() {
+  // Below every make code + 128, and itself 128 or more.
+  constexpr std::uint8_t kReportsNothing = scan::kBreakBit;
+  lastTap_.reset();
+  port_.Filter([&](std::size_t i) { return port_.At(i).action != KeyAction::kRepeat; });
+  if (Previous() >= scan::kBreakBit || port_.Room() == 0) return;
+  ++keyEvents_;
+  port_.Push({kReportsNothing, KeyboardKey{}, KeyAction::kRelease, keyEvents_});
+}
+
 void InputQueues::Key(Keystroke keystroke) {
   if (keystrokes_.Full()) return;
   keystrokes_.Push({keystroke, keyEvents_});

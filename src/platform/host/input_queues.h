@@ -35,6 +35,10 @@ class InputQueues final : public InputSink {
   // new keystroke, as the BIOS does.
   void KeyEvent(KeyAction action, KeyboardKey key, Microseconds at) override;
   void Key(Keystroke keystroke) override;
+  // The held keys' repeats not yet read go, and the port shows a byte that
+  // reports nothing: the reader then waits for a new make code, as after a
+  // release, and a held key's make code left behind reports no later byte.
+  void HeldKeysLost() override;
 
   bool HasUnreadPortByte() const { return !port_.Empty(); }
   // The port shows each byte until it has been read once, then the next;

@@ -34,6 +34,9 @@ class InputSink {
   }
   // The terminal's window gained or lost the focus (where it reports that).
   virtual void FocusChanged(Microseconds /*at*/) {}
+  // The keys held went up, or may have, where the game could not see it: at
+  // a suspend, a focus change, the size notice. Their releases act on nothing.
+  virtual void HeldKeysLost() {}
 };
 
 }  // namespace astrion

@@ -3,8 +3,9 @@
 // (in the shell while the program was stopped, in another window, while the
 // size notice held the keys), and acting on it would act on a key the player
 // did not give the game. When the keys may have changed unseen (a suspend, a
-// focus change, the notice), the held ones are released to the game, so that
-// none stays down forever.
+// focus change, the notice), the held ones are forgotten without acting: the
+// Ctrl of Ctrl+Z, the Alt of a window manager's Alt+Tab went up for the
+// host, not for the game.
 #pragma once
 
 #include <bitset>
@@ -37,13 +38,11 @@ class PressedKeys {
   }
   // Whether the game last saw `key` go down without its release.
   bool Held(KeyboardKey key) const { return held_.test(Index(key)); }
-  // Releases every held key to `next`, and forgets them.
-  void ReleaseAll(Microseconds at, InputSink& next) {
-    for (std::size_t index = 0; index < held_.size(); ++index) {
-      if (!held_.test(index)) continue;
-      next.KeyEvent(KeyAction::kRelease, KeyboardKey{static_cast<std::uint8_t>(index & 0xFF), index > 0xFF}, at);
-    }
+  // Forgets every held key, telling `next` if there was one.
+  void ForgetAll(InputSink& next) {
+    if (held_.none()) return;
     held_.reset();
+    next.HeldKeysLost();
   }
 
  private:

@@ -27,7 +27,7 @@ class KeyGate final : public InputSink {
     if (signal_ == 0) signal_ = signal;
   }
   // Keys may have gone up or down in another window meanwhile.
-  void FocusChanged(Microseconds at) override { pressed_.ReleaseAll(at, next_); }
+  void FocusChanged(Microseconds /*at*/) override { pressed_.ForgetAll(next_); }
   // The first signal key that came through, or 0.
   int SignalKey() const { return signal_; }
 

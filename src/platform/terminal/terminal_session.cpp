@@ -240,14 +240,13 @@ bool TerminalSession::StillRequestedSize() const {
          size.ws_row == requestedRows_;
 }
 
-void TerminalSession::ReleaseHeldKeys() {
-  const Microseconds now = GameNow();
-  input_.Deliver([&](InputQueues& queues) { pressed_.ReleaseAll(now, queues); });
+void TerminalSession::ForgetHeldKeys() {
+  input_.Deliver([&](InputQueues& queues) { pressed_.ForgetAll(queues); });
 }
 
 void TerminalSession::Suspend() {
   if (!started_ || restored_) return;
-  ReleaseHeldKeys();
+  ForgetHeldKeys();
   // The screen left behind shows every text, blinking ones included.
   PresentAt(Renderer::VisiblePhase(GameNow()));
   {
@@ -319,7 +318,7 @@ void TerminalSession::UpdateTerminalSize() {
     renderer_.SetTerminalSize(0, 0);
   }
   const bool open = !renderer_.TooSmall();
-  if (keysOpen_.exchange(open) && !open) ReleaseHeldKeys();
+  if (keysOpen_.exchange(open) && !open) ForgetHeldKeys();
 }
 
 void TerminalSession::Present() { PresentAt(GameNow()); }

@@ -63,7 +63,7 @@ class TerminalSession final : public HostSession {
   // true if it did.
   bool HoldWhileNoticeShows();
   // The keys the game saw go down go up: what happens to them next is unseen.
-  void ReleaseHeldKeys();
+  void ForgetHeldKeys();
   // The terminal is still the size asked of it: no resize by the player since.
   bool StillRequestedSize() const;
   void ReadInput();

@@ -45,7 +45,7 @@ EMSCRIPTEN_KEEPALIVE void astrion_key(astrion::WebSession* session, const char* 
   session->Key(code, static_cast<astrion::WebSession::KeyEvent>(event), static_cast<char32_t>(text));
 }
 
-EMSCRIPTEN_KEEPALIVE void astrion_release_held_keys(astrion::WebSession* session) { session->ReleaseHeldKeys(); }
+EMSCRIPTEN_KEEPALIVE void astrion_forget_held_keys(astrion::WebSession* session) { session->ForgetHeldKeys(); }
 
 // For checking the canvas against video memory: a cell's byte and attribute
 // (attribute << 8 | byte), the cursor (row << 8 | column), a glyph's row.

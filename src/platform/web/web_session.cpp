@@ -33,9 +33,8 @@ void WebSession::Key(std::string_view code, KeyEvent event, char32_t text) {
   });
 }
 
-void WebSession::ReleaseHeldKeys() {
-  const Microseconds at = Now();
-  input_.Deliver([&](InputQueues& queues) { pressed_.ReleaseAll(at, queues); });
+void WebSession::ForgetHeldKeys() {
+  input_.Deliver([&](InputQueues& queues) { pressed_.ForgetAll(queues); });
 }
 
 Microseconds WebSession::Now() {

@@ -25,7 +25,7 @@ class WebSession final : public HostSession {
   // its KeyboardEvent.key types (0 for none).
   void Key(std::string_view code, KeyEvent event, char32_t text);
   // From the page: it lost the keyboard, so the keys held are let go.
-  void ReleaseHeldKeys();
+  void ForgetHeldKeys();
 
   const VideoMemory& Screen() const { return screen_; }
 

@@ -30,9 +30,9 @@ class WindowKeys {
   // `at` is the event's time on the host's monotonic clock.
   Effect KeyEvent(SDL_Scancode code, bool down, bool repeat, Microseconds at, InputSink& sink);
   void TextEvent(std::string_view utf8, InputSink& sink);
-  // The window lost the keyboard: the keys held in it go up for the game,
-  // and a key-up that arrives for a key pressed elsewhere is dropped.
-  void FocusLost(Microseconds at, InputSink& sink) { pressed_.ReleaseAll(at, sink); }
+  // The window lost the keyboard: the keys held in it are forgotten without
+  // acting, and a key-up that arrives for them later is dropped.
+  void FocusLost(InputSink& sink) { pressed_.ForgetAll(sink); }
 
  private:
   PressedKeys pressed_;

@@ -155,12 +155,20 @@ void WindowSession::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceStale_ = true; return;
         case SDL_WINDOWEVENT_EXPOSED: repaint_ = true; return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          input_.Deliver([&](InputQueues& queues) { keys_.FocusLost(Now(), queues); });
+          input_.Deliver([&](InputQueues& queues) { keys_.FocusLost(queues); });
           return;
         default: return;
       }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
+    case SDL_KEYUP:
+      // At a focus loss SDL lets the held keys go up before it reports the
+      // loss, when the window has lost the keyboard already: they went up
+      // for another window (a window manager's Alt+Tab), not for the game.
+      if (SDL_GetKeyboardFocus() != window_) {
+        input_.Deliver([&](InputQueues& queues) { keys_.FocusLost(queues); });
+        return;
+      }
+      [[fallthrough]];
+    case SDL_KEYDOWN: {
       WindowKeys::Effect effect;
       input_.Deliver([&](InputQueues& queues) {
         effect = keys_.KeyEvent(event.key.keysym.scancode, event.type == SDL_KEYDOWN, event.key.repeat != 0,

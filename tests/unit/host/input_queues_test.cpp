@@ -131,6 +131,30 @@ TEST(InputQueuesTest, HeldKeysRepeatOnlyWhenTheReaderHasCaughtUpAndStopAtTheRele
   EXPECT_FALSE(queues.HasUnreadPortByte());
 }
 
+// The Ctrl of Ctrl+Z went up while the program was stopped: neither the
+// next cursor key's prefix nor anything else reports it, whether the reader
+// had read its make code or not; a key pressed after acts as usual.
+TEST(InputQueuesTest, HeldKeysLostReportNothingAndTheNextKeyActs) {
+  for (const bool readFirst : {true, false}) {
+    SCOPED_TRACE(readFirst ? "make code read" : "make code unread");
+    InputQueues queues;
+    Reader reader;
+    queues.KeyEvent(KeyAction::kPress, kCtrl, 0ms);
+    queues.KeyEvent(KeyAction::kPress, kSpace, 10ms);
+    queues.KeyEvent(KeyAction::kRepeat, kSpace, 40ms);
+    if (readFirst) reader.ReadAll(queues);
+    queues.HeldKeysLost();
+    queues.KeyEvent(KeyAction::kTap, kRight, 100ms);
+    queues.KeyEvent(KeyAction::kTap, kSpace, 200ms);
+    reader.ReadAll(queues);
+    EXPECT_EQ(reader.reported, (std::vector<int>{77, 57}));
+  }
+  InputQueues released;
+  released.KeyEvent(KeyAction::kTap, kSpace, 0ms);
+  released.HeldKeysLost();
+  EXPECT_EQ(Drain(released), (Bytes{57, 57 + 128})) << "after a release the port needs nothing more";
+}
+
 TEST(InputQueuesTest, ALegacyAutorepeatMergesWhileTheReaderIsBehindButTypingNever) {
   struct Case {
     const char* name;

@@ -358,15 +358,15 @@ bool WaitForChild(pid_t child, int& status, bool untraced, std::string& state) {
 }
 
 // Ctrl+Z: the terminal's modes and kitty's flags given back, then stopped;
-// on continuing, raw mode, the flags and the whole screen again, and the
-// release of the shell's Enter does not reach the game.
+// on continuing, raw mode, the flags and the whole screen again, and neither
+// the Ctrl of Ctrl+Z nor the release of the shell's Enter acts in the game.
 TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
   const struct {
     const char* name;
     const char* term;
     std::string answer;
     const char* ctrlZ;  // null: the line discipline's SIGTSTP
-  } cases[] = {{"kitty", "xterm-kitty", kKittyAnswer, "\x1b[122;5u"},
+  } cases[] = {{"kitty", "xterm-kitty", kKittyAnswer, "\x1b[57442;5u\x1b[122;5u"},
                {"legacy", "xterm", kAttributesOnly, nullptr},
                {"legacy with its palette set", "mlterm", kMltermAnswer, nullptr}};
   for (const auto& c : cases) {
@@ -388,11 +388,12 @@ TEST(TerminalKindsTest, CtrlZSuspendsAndContinuingRepaints) {
       ::setpgid(0, 0);
       f.screen.WriteText(std::string_view("Sektor 3"));
       TerminalSession& session = f.Start();
-      // Until q goes up; Enter (the port's Ctrl, 29) must not have acted.
+      // Until q goes up; Ctrl (29, which Enter stands in for) must not have
+      // been reported by the key reader's rule.
       bool enter = false;
-      for (std::uint8_t byte = 0; byte != (0x10 | 0x80);) {
+      for (std::uint8_t byte = 0, last = 0; byte != (0x10 | 0x80); last = byte) {
         byte = f.Keys().ReadDataPort();
-        enter = enter || (byte & 0x7F) == 29;
+        enter = enter || (last == 29 && byte >= last + 0x80);
       }
       session.Restore();
       ::_exit(enter ? 2 : 0);

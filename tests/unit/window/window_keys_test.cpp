@@ -18,6 +18,7 @@ struct Recorder final : InputSink {
                      std::to_string(key.make));
   }
   void Key(Keystroke keystroke) override { keystrokes.push_back(keystroke); }
+  void HeldKeysLost() override { events.push_back("lost"); }
   std::vector<std::string> events;
   std::vector<Keystroke> keystrokes;
 };
@@ -81,8 +82,8 @@ TEST(WindowKeys, ARepeatIsTypematicAndF11IsTheWindowsOwn) {
 }
 
 // The window's own Ctrl+Z / fg / Enter: a key pressed elsewhere (the shell,
-// another window) and released here acts on nothing; a focus loss lets the
-// held keys go up, and their later key-ups are dropped.
+// another window) and released here acts on nothing; a focus loss forgets
+// the held keys without acting, and their later key-ups are dropped.
 TEST(WindowKeys, OnlyKeysSeenGoingDownActOnTheirRelease) {
   WindowKeys keys;
   Recorder sink;
@@ -93,11 +94,11 @@ TEST(WindowKeys, OnlyKeysSeenGoingDownActOnTheirRelease) {
 
   keys.KeyEvent(SDL_SCANCODE_RETURN, true, false, kAt, sink);
   keys.KeyEvent(SDL_SCANCODE_UP, true, false, kAt, sink);
-  keys.FocusLost(kAt, sink);
+  keys.FocusLost(sink);
   keys.KeyEvent(SDL_SCANCODE_RETURN, false, false, kAt, sink);
   keys.KeyEvent(SDL_SCANCODE_UP, false, false, kAt, sink);
-  // Enter stands in for Ctrl (29); both go up once, at the focus loss.
-  EXPECT_EQ(sink.events, (Events{"+29", "+e72", "-29", "-e72"}));
+  // Enter stands in for Ctrl (29); neither goes up for the game.
+  EXPECT_EQ(sink.events, (Events{"+29", "+e72", "lost"}));
 
   keys.KeyEvent(SDL_SCANCODE_RETURN, true, false, kAt, sink);
   keys.KeyEvent(SDL_SCANCODE_RETURN, false, false, kAt, sink);

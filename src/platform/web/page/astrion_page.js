@@ -209,17 +209,17 @@ Module.astrionPage = (function () {
   };
 
   // Keys held while the page loses the keyboard, or is hidden (another app,
-  // a locked screen), are never released there.
-  function releaseHeldKeys() {
-    if (page.onReleaseAll) page.onReleaseAll();
+  // a locked screen), go up elsewhere: the game forgets them without acting.
+  function forgetHeldKeys() {
+    if (page.onForgetAll) page.onForgetAll();
     if (!page.session) return;
-    Module.ccall('astrion_release_held_keys', null, ['number'], [page.session]);
+    Module.ccall('astrion_forget_held_keys', null, ['number'], [page.session]);
     wake();
   }
-  window.addEventListener('blur', releaseHeldKeys);
-  window.addEventListener('pagehide', releaseHeldKeys);
+  window.addEventListener('blur', forgetHeldKeys);
+  window.addEventListener('pagehide', forgetHeldKeys);
   document.addEventListener('visibilitychange', function () {
-    if (document.hidden) releaseHeldKeys();
+    if (document.hidden) forgetHeldKeys();
   });
   // Sound may start with any gesture the browser counts.
   for (const type of ['pointerdown', 'pointerup', 'click', 'touchend']) {

@@ -216,9 +216,9 @@
     key.button.addEventListener('contextmenu', (event) => event.preventDefault());
   }
 
-  // Every finger lifted when the page loses its screen: the game sees the
-  // releases as it does for the keyboard's keys.
-  page.onReleaseAll = function () {
+  // Every finger let go when the page loses its screen: the game forgets the
+  // keys they held, as it does the keyboard's.
+  page.onForgetAll = function () {
     for (const id of Array.from(fingers.keys())) letGo(id);
   };
 
