@@ -1,7 +1,10 @@
 // The web page's figures, each beside its goal: the bytes a player's browser
 // fetches, the first frame from the offline cache, a touch key's release to
-// the changed canvas, and what the page costs while the menu waits, measured
-// as the CPU time and wake-ups of chromium's renderer processes.
+// the changed canvas, what the page costs while the menu waits and while it
+// waits in a room for the other player, measured as the CPU time and
+// wake-ups of chromium's renderer processes, and a probe's time from one
+// page's key to the other page's screen through a room on Debian's
+// mosquitto on 127.0.0.1.
 //
 //   node page_bench.mjs FOLDER      (FOLDER: the built page)
 // Exits 1 when a figure misses its goal.
@@ -10,7 +13,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-import { OpenPage } from '../../tests/web/page_driver.mjs';
+import { StartBroker } from '../../tests/web/local_broker.mjs';
+import { Cp437Bytes, OpenPage } from '../../tests/web/page_driver.mjs';
+import { AnswerPortQuestion, EnterName, GameScreenShown, MoveTo } from '../../tests/web/room_play.mjs';
 import { RendererCost } from './renderer_cost.mjs';
 
 const folder = process.argv[2];
@@ -185,5 +190,137 @@ try {
   Figure('  ... from the page\'s handler of the release (median)', Median(fromHandler).toFixed(2), 'ms', 'none', true);
 } finally {
   await phone.close();
+}
+// --- Two pages in a room ----------------------------------------------------------
+
+// The empty cells of the server's layout as the client received it: ten
+// lines of 100 bytes 0 or 1, cell x + 10 y of plane z.
+function EmptyCells(bytes) {
+  const empty = [];
+  let line = [];
+  let z = 0;
+  for (const byte of bytes) {
+    if (byte !== 10) {
+      line.push(byte);
+      continue;
+    }
+    if (z < 10 && line.length === 100 && line.every((b) => b <= 1)) {
+      line.forEach((b, k) => { if (!b) empty.push({ x: k % 10, y: Math.floor(k / 10), z }); });
+      ++z;
+    }
+    line = [];
+  }
+  return empty;
+}
+
+// Marks, in the machine's clock, when the page's screen first shows what
+// `window.benchExpected` asks for: from `column` of `row` on, one of the
+// bytes `allowed[i]` in the i-th cell.
+async function Stopwatch(driver) {
+  await driver.page.evaluate(() => {
+    window.benchSeenAt = null;
+    window.benchExpected = null;
+    const page = window.astrionPage;
+    const before = page.onScreenChange;
+    page.onScreenChange = function () {
+      if (before) before();
+      const expected = window.benchExpected;
+      if (!expected || window.benchSeenAt !== null || !page.session) return;
+      for (let i = 0; i < expected.allowed.length; ++i) {
+        const byte = Module._astrion_screen_cell(page.session, expected.column + i, expected.row) & 0xff;
+        if (!expected.allowed[i].includes(byte)) return;
+      }
+      window.benchSeenAt = performance.timeOrigin + performance.now();
+    };
+  });
+}
+
+function Expect(driver, expected) {
+  return driver.page.evaluate((asked) => {
+    window.benchSeenAt = null;
+    window.benchExpected = asked;
+  }, expected);
+}
+
+// A probe's result glyph: 0-9, A-F or a found ship.
+const kResultBytes = [...Cp437Bytes('0123456789ABCDEF☺')];
+
+// One probe of `prober` at `cell`, as the native figure has it: from the
+// prober's screen showing its result (the probe went out before) to the
+// peer's screen showing the prober's count of probes `count`, in ms.
+async function ProbeToPeer(prober, cursor, cell, watcher, name, count) {
+  await prober.WaitForText(22, 1, 'Du bist dran!');
+  await MoveTo(prober, cursor, cell);
+  await Expect(prober, { column: 3 + 2 * cell.x, row: 5 + cell.y, allowed: [kResultBytes] });
+  await Expect(watcher, { column: 40, row: 20, allowed: [...Cp437Bytes(`${name} (Suchzüge): ${count} `)].map((b) => [b]) });
+  await prober.Tap('Enter');
+  for (const driver of [prober, watcher]) {
+    await driver.WaitFor('the probe on the screen', () => driver.page.evaluate(() => window.benchSeenAt !== null));
+  }
+  const shownAt = await prober.page.evaluate(() => window.benchSeenAt);
+  const seenAt = await watcher.page.evaluate(() => window.benchSeenAt);
+  return seenAt - shownAt;
+}
+
+const broker = await StartBroker();
+const host = await OpenPage(folder);
+const guest = await OpenPage(folder);
+try {
+  await host.page.goto(host.url);
+  await host.WaitForMenu(20000);
+  await host.page.fill('#room-brokers', broker.webUrl);
+  await host.page.click('#room-make');
+  const code = await host.page.inputValue('#room-code');
+  await guest.page.goto(guest.url);
+  await guest.WaitForMenu(20000);
+  await guest.page.fill('#room-brokers', broker.webUrl);
+  await guest.page.evaluate((typed) => { location.hash = 'room=' + typed; }, code);
+  for (const driver of [host, guest]) {
+    await driver.WaitFor('the room', async () => /verbunden/.test(await driver.page.textContent('#room-note')));
+    await driver.page.focus('#screen');
+  }
+  await EnterName(guest, 'Klara');
+  await EnterName(host, 'Sven');
+
+  // The same browser at the menu first, in the room but in no game: what
+  // the waiting below costs beyond it is the room's.
+  await new Promise((resolve) => setTimeout(resolve, 2500));
+  const atMenu = await Idle(guest.profile, 10);
+  // The client in the room, waiting for the server: hellos every 2 s and
+  // the broker's keep-alive.
+  await guest.page.evaluate(() => { window.astrionRoom.received = []; });
+  await AnswerPortQuestion(guest, 'n');
+  await guest.WaitForText(1, 1, 'Suche Verbindung!');
+  await new Promise((resolve) => setTimeout(resolve, 2500));
+  const scriptBefore = await guest.page.evaluate(() => window.astrionPage.wakeUps);
+  const waiting = await Idle(guest.profile, 10);
+  const scriptWakeUps = ((await guest.page.evaluate(() => window.astrionPage.wakeUps)) - scriptBefore) / waiting.wall;
+  Figure('room: client waiting for the server: renderer CPU', (waiting.cpu * 100).toFixed(2), '%', '< 1 % of a core',
+         waiting.cpu < 0.01);
+  Figure('  ... renderer threads\' wake-ups', waiting.wakeUps.toFixed(1), '/s', 'none', true);
+  Figure('  ... the page script\'s wake-ups', scriptWakeUps.toFixed(1), '/s', 'none', true);
+  Figure('  ... the same browser at the menu: renderer CPU', (atMenu.cpu * 100).toFixed(2), '%', 'none', true);
+  Figure('  ... the same browser at the menu: wake-ups', atMenu.wakeUps.toFixed(1), '/s', 'none', true);
+
+  await AnswerPortQuestion(host, 'j');
+  for (const driver of [host, guest]) await driver.WaitFor('the game screen', () => GameScreenShown(driver), 30000);
+  const empty = EmptyCells(await guest.page.evaluate(() => window.astrionRoom.received));
+  for (const driver of [host, guest]) await Stopwatch(driver);
+  // 20 probes, each way in turn, on empty cells: each passes the turn.
+  const latencies = [];
+  const hostCursor = { x: 0, y: 0, z: 0 };
+  const guestCursor = { x: 0, y: 0, z: 0 };
+  for (let round = 1; round <= 10; ++round) {
+    latencies.push(await ProbeToPeer(host, hostCursor, empty[round - 1], guest, 'Sven', round));
+    latencies.push(await ProbeToPeer(guest, guestCursor, empty[empty.length - round], host, 'Klara', round));
+  }
+  // The native programs' goal: a read bound and a little, as over a cable.
+  Figure('probe to peer\'s screen (room, local broker, median of 20)', Median(latencies).toFixed(1), 'ms',
+         '<= 35 ms', Median(latencies) <= 35);
+  Figure('  ... worst of 20', Math.max(...latencies).toFixed(1), 'ms', '<= 35 ms', Math.max(...latencies) <= 35);
+} finally {
+  await host.close();
+  await guest.close();
+  broker.stop();
 }
 process.exit(missed === 0 ? 0 : 1);

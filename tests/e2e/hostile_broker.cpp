@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string_view>
+
+#include "web_socket_frames.h"
 
 namespace astrion::e2e {
 
@@ -37,19 +40,32 @@ std::vector<std::uint8_t> Packet(std::uint8_t first, const std::vector<std::uint
   return packet;
 }
 
-}  // namespace
-
-HostileBroker::HostileBroker() {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A listening socket on a free port of 127.0.0.1, and its port.
+int ListenOnLoopback(int* port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listenFd_, 8) != 0 ||
-      ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd >= 0) ::close(fd);
     throw std::runtime_error("no port for the broker");
   }
-  port_ = ntohs(address.sin_port);
+  *port = ntohs(address.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+HostileBroker::HostileBroker() {
+  listenFd_ = ListenOnLoopback(&port_);
+  try {
+    webSocketFd_ = ListenOnLoopback(&webSocketPort_);
+  } catch (...) {
+    ::close(listenFd_);
+    throw;
+  }
   thread_ = std::thread(&HostileBroker::Serve, this);
 }
 
@@ -59,6 +75,7 @@ HostileBroker::~HostileBroker() {
   thread_.join();
   for (const Client& client : clients_) ::close(client.fd);
   ::close(listenFd_);
+  ::close(webSocketFd_);
 }
 
 std::vector<Carried> HostileBroker::Published() {
@@ -73,15 +90,17 @@ HostileBroker::Mischief HostileBroker::Done() {
 
 void HostileBroker::Serve() {
   while (!stopping_) {
-    std::vector<pollfd> watched{{wake_.Fd(), POLLIN, 0}, {listenFd_, POLLIN, 0}};
+    std::vector<pollfd> watched{{wake_.Fd(), POLLIN, 0}, {listenFd_, POLLIN, 0}, {webSocketFd_, POLLIN, 0}};
+    constexpr std::size_t kFirstClient = 3;
     for (const Client& client : clients_) watched.push_back({client.fd, POLLIN, 0});
     if (::poll(watched.data(), watched.size(), 200) <= 0) continue;
-    if ((watched[1].revents & POLLIN) != 0) {
-      const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) clients_.push_back({fd, {}, false});
+    for (std::size_t listener = 1; listener < kFirstClient; ++listener) {
+      if ((watched[listener].revents & POLLIN) == 0) continue;
+      const int fd = ::accept4(watched[listener].fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) clients_.push_back({fd, {}, false, watched[listener].fd == webSocketFd_, false, {}});
     }
-    for (std::size_t i = 0; i < clients_.size() && i + 2 < watched.size(); ++i) {
-      if (watched[i + 2].revents == 0) continue;
+    for (std::size_t i = 0; i < clients_.size() && i + kFirstClient < watched.size(); ++i) {
+      if (watched[i + kFirstClient].revents == 0) continue;
       std::uint8_t chunk[4096];
       const ssize_t got = ::recv(clients_[i].fd, chunk, sizeof chunk, 0);
       if (got <= 0) {
@@ -89,15 +108,56 @@ void HostileBroker::Serve() {
         clients_[i].fd = -1;
         continue;
       }
-      clients_[i].input.insert(clients_[i].input.end(), chunk, chunk + got);
-      Handle(clients_[i]);
+      Take(clients_[i], chunk, static_cast<std::size_t>(got));
     }
     std::erase_if(clients_, [](const Client& client) { return client.fd < 0; });
   }
 }
 
+// A WebSocket's bytes are unframed first; MQTT's packets may span frames.
+void HostileBroker::Take(Client& client, const std::uint8_t* bytes, std::size_t size) {
+  if (!client.webSocket) {
+    client.input.insert(client.input.end(), bytes, bytes + size);
+    Handle(client);
+    return;
+  }
+  client.framed.insert(client.framed.end(), bytes, bytes + size);
+  if (!client.upgraded) {
+    const std::string_view seen(reinterpret_cast<const char*>(client.framed.data()), client.framed.size());
+    const std::size_t end = seen.find("\r\n\r\n");
+    if (end == std::string_view::npos) return;
+    const std::string answer = WebSocketAnswer(seen.substr(0, end + 4));
+    if (answer.empty()) {
+      ::close(client.fd);
+      client.fd = -1;
+      return;
+    }
+    Put(client.fd, std::vector<std::uint8_t>(answer.begin(), answer.end()));
+    client.framed.erase(client.framed.begin(), client.framed.begin() + static_cast<std::ptrdiff_t>(end + 4));
+    client.upgraded = true;
+  }
+  while (client.fd >= 0) {
+    const std::optional<WebSocketFrame> frame = TakeWebSocketFrame(client.framed);
+    if (!frame) return;
+    if (frame->opcode == kWebSocketClose) {
+      ::close(client.fd);
+      client.fd = -1;
+    } else if (frame->opcode == kWebSocketPing) {
+      Put(client.fd, WebSocketFrameOf(kWebSocketPong, frame->payload));
+    } else if (frame->opcode != kWebSocketPong) {
+      client.input.insert(client.input.end(), frame->payload.begin(), frame->payload.end());
+      Handle(client);
+    }
+  }
+}
+
+void HostileBroker::Send(Client& client, const std::vector<std::uint8_t>& packet) {
+  if (client.fd < 0) return;
+  Put(client.fd, client.webSocket ? WebSocketFrameOf(2, packet) : packet);
+}
+
 void HostileBroker::Handle(Client& client) {
-  for (;;) {
+  while (client.fd >= 0) {
     auto& in = client.input;
     std::size_t length = 0, at = 1, shift = 0;
     for (; at < in.size() && at < 5; ++at, shift += 7) {
@@ -111,14 +171,14 @@ void HostileBroker::Handle(Client& client) {
                                          in.begin() + static_cast<std::ptrdiff_t>(at + 1 + length));
     in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at + 1 + length));
     if (type == kConnect) {
-      Put(client.fd, {0x20, 0x02, 0x00, 0x00});
+      Send(client, {0x20, 0x02, 0x00, 0x00});
     } else if (type == kSubscribe && body.size() >= 2) {
       client.subscribed = true;
-      Put(client.fd, {0x90, 0x03, body[0], body[1], 0x00});
+      Send(client, {0x90, 0x03, body[0], body[1], 0x00});
     } else if (type == kUnsubscribe && body.size() >= 2) {
-      Put(client.fd, {0xB0, 0x02, body[0], body[1]});
+      Send(client, {0xB0, 0x02, body[0], body[1]});
     } else if (type == kPingRequest) {
-      Put(client.fd, {0xD0, 0x00});
+      Send(client, {0xD0, 0x00});
     } else if (type == kDisconnect) {
       ::close(client.fd);
       client.fd = -1;
@@ -128,7 +188,7 @@ void HostileBroker::Handle(Client& client) {
       const int qos = (flags >> 1) & 3;
       std::size_t payloadAt = 2 + topicLength + (qos > 0 ? 2 : 0);
       if (payloadAt > body.size()) continue;
-      if (qos == 1) Put(client.fd, {0x40, 0x02, body[2 + topicLength], body[3 + topicLength]});
+      if (qos == 1) Send(client, {0x40, 0x02, body[2 + topicLength], body[3 + topicLength]});
       Carried message{std::string(body.begin() + 2, body.begin() + 2 + static_cast<std::ptrdiff_t>(topicLength)),
                       std::vector<std::uint8_t>(body.begin() + static_cast<std::ptrdiff_t>(payloadAt), body.end())};
       {
@@ -176,8 +236,8 @@ void HostileBroker::SendTo(const Carried& message) {
   body.insert(body.end(), message.topic.begin(), message.topic.end());
   body.insert(body.end(), message.payload.begin(), message.payload.end());
   const auto packet = Packet(0x30, body);
-  for (const Client& client : clients_) {
-    if (client.subscribed && client.fd >= 0) Put(client.fd, packet);
+  for (Client& client : clients_) {
+    if (client.subscribed) Send(client, packet);
   }
 }
 

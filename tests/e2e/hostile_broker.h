@@ -2,7 +2,7 @@
 // forwards it drops some, sends some twice, holds some back behind later
 // ones, flips a bit in some and now and then adds a copy of an earlier
 // message (of this game or an earlier one). It keeps every message as it
-// was published.
+// was published. It takes MQTT over TCP and over WebSocket, for the page.
 #pragma once
 
 #include <atomic>
@@ -25,6 +25,7 @@ class HostileBroker {
   HostileBroker& operator=(const HostileBroker&) = delete;
 
   std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+  std::string WebSocketUrl() const { return "ws://127.0.0.1:" + std::to_string(webSocketPort_); }
   std::vector<Carried> Published();
   // What it did, counted.
   struct Mischief {
@@ -35,16 +36,23 @@ class HostileBroker {
  private:
   struct Client {
     int fd = -1;
-    std::vector<std::uint8_t> input;
+    std::vector<std::uint8_t> input;  // MQTT's bytes
     bool subscribed = false;
+    bool webSocket = false;
+    bool upgraded = false;             // a WebSocket past its handshake
+    std::vector<std::uint8_t> framed;  // a WebSocket's bytes, before unframing
   };
   void Serve();
+  void Take(Client& client, const std::uint8_t* bytes, std::size_t size);
   void Handle(Client& client);
+  void Send(Client& client, const std::vector<std::uint8_t>& packet);
   void Forward(const Carried& message);
   void SendTo(const Carried& message);
 
   int listenFd_ = -1;
   int port_ = 0;
+  int webSocketFd_ = -1;
+  int webSocketPort_ = 0;
   std::atomic<bool> stopping_{false};
   WakeEvent wake_;
   std::vector<Client> clients_;

@@ -1,36 +1,53 @@
-// The native program against the page in one room, through Debian's
-// mosquitto on 127.0.0.1: the program plays the server in a terminal, the
-// page the client in headless chromium (tests/web/room_peer.mjs). The web
-// stage runs it with the built page; without one it is skipped.
+// The native program against the page in one room: the program plays the
+// server in a terminal, the page the client in headless chromium
+// (tests/web/room_peer.mjs); through Debian's mosquitto on 127.0.0.1, and
+// through a broker that misbehaves. The web stage runs them with the built
+// page; without one they are skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 
 #include "cube_search.h"
 #include "hall_of_fame_file.h"
 #include "broker_listener.h"
+#include "hostile_broker.h"
 #include "platform/host/room_code.h"
 #include "program_screens.h"
 
 namespace astrion::e2e {
 namespace {
 
-// The ten plane lines of the server's layout, opened from the broker.
-std::vector<std::string> ServerPlanes(BrokerListener& listener, const std::string& code) {
+// The server's streams in what a broker carried, opened with the code:
+// those that begin with its role, each with the key of its direction.
+std::vector<std::pair<std::pair<std::string, std::string>, std::string>> ServerStreams(
+    const std::vector<Carried>& carried, const std::string& code) {
+  std::vector<std::pair<std::pair<std::string, std::string>, std::string>> found;
+  for (const auto& [key, bytes] : OpenRoomStreams(carried, code).streams) {
+    std::string text(bytes.begin(), bytes.end());
+    if (text.starts_with("server\n")) found.emplace_back(key, std::move(text));
+  }
+  return found;
+}
+
+// The ten plane lines of a server's layout in its stream.
+std::vector<std::string> PlaneLines(const std::string& fromServer) {
   std::vector<std::string> planes;
-  for (const auto& [key, bytes] : OpenRoomStreams(listener.Messages(), code).streams) {
-    const std::string text(bytes.begin(), bytes.end());
-    if (!text.starts_with("server\n")) continue;
-    std::stringstream lines(text);
-    for (std::string line; planes.size() < 10 && std::getline(lines, line);) {
-      if (line.size() == 100 && line.find_first_not_of(std::string("\0\1", 2)) == std::string::npos) planes.push_back(line);
-    }
+  std::stringstream lines(fromServer);
+  for (std::string line; planes.size() < 10 && std::getline(lines, line);) {
+    if (line.size() == 100 && line.find_first_not_of(std::string("\0\1", 2)) == std::string::npos) planes.push_back(line);
   }
   return planes;
+}
+
+std::vector<std::string> ServerPlanes(const std::vector<Carried>& carried, const std::string& code) {
+  const auto found = ServerStreams(carried, code);
+  return found.size() != 1 ? std::vector<std::string>() : PlaneLines(found.front().second);
 }
 
 std::vector<CellAt> CellsIn(const std::vector<std::string>& planes, bool ships) {
@@ -43,11 +60,14 @@ std::vector<CellAt> CellsIn(const std::vector<std::string>& planes, bool ships) 
   return cells;
 }
 
-// The page's side, a child process whose stdin takes the cell it probes.
+// The page's side, a child process that does what each line it is given
+// says (tests/web/room_peer.mjs).
 class PagePeer {
  public:
-  PagePeer(const std::string& script, const std::string& folder, const std::string& code, const std::string& broker) {
-    const std::string command = "exec node '" + script + "' '" + folder + "' '" + code + "' '" + broker + "'";
+  PagePeer(const std::string& code, const std::string& broker) {
+    const char* folder = std::getenv("ASTRION_PAGE_FOLDER");
+    const char* script = std::getenv("ASTRION_PAGE_PEER");
+    const std::string command = "exec node '" + std::string(script) + "' '" + folder + "' '" + code + "' '" + broker + "'";
     pipe_ = ::popen(command.c_str(), "w");
   }
   ~PagePeer() { Finish(); }
@@ -55,11 +75,13 @@ class PagePeer {
   PagePeer& operator=(const PagePeer&) = delete;
 
   bool Started() const { return pipe_ != nullptr; }
-  void Probe(CellAt at) {
-    std::fprintf(pipe_, "%d %d %d\n", at.x, at.y, at.z);
+  void Do(const std::string& line) {
+    std::fprintf(pipe_, "%s\n", line.c_str());
     std::fflush(pipe_);
   }
-  // The peer's exit status; -1 when it did not end normally.
+  void Probe(CellAt at) { Do("probe " + std::to_string(at.x) + " " + std::to_string(at.y) + " " + std::to_string(at.z)); }
+  // The peer's exit status once it has done every line; -1 when it did not
+  // end normally.
   int Finish() {
     if (pipe_ == nullptr) return status_;
     const int status = ::pclose(pipe_);
@@ -73,10 +95,41 @@ class PagePeer {
   int status_ = -1;
 };
 
+bool PageBuilt() { return std::getenv("ASTRION_PAGE_FOLDER") != nullptr && std::getenv("ASTRION_PAGE_PEER") != nullptr; }
+
+// What the page wrote with "report": its game's streams, its room's drops.
+struct PageReport {
+  std::string received, sent;
+  int unreadable = -1, replayed = -1, foreign = -1, misordered = -1, errors = -1;
+};
+
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+PageReport ReadReport(const std::filesystem::path& path) {
+  PageReport report;
+  std::ifstream in(path);
+  for (std::string name; in >> name;) {
+    if (name == "received" || name == "sent") {
+      std::string hex;
+      // An empty stream leaves the rest of its line empty.
+      if (in.peek() == ' ') in.get();
+      if (in.peek() != '\n') in >> hex;
+      (name == "received" ? report.received : report.sent) = FromHex(hex);
+    } else if (name == "drops") {
+      in >> report.unreadable >> report.replayed >> report.foreign >> report.misordered;
+    } else if (name == "errors") {
+      in >> report.errors;
+    }
+  }
+  return report;
+}
+
 TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
-  const char* folder = std::getenv("ASTRION_PAGE_FOLDER");
-  const char* script = std::getenv("ASTRION_PAGE_PEER");
-  if (folder == nullptr || script == nullptr) GTEST_SKIP() << "run by the web stage, with the built page";
+  if (!PageBuilt()) GTEST_SKIP() << "run by the web stage, with the built page";
   LocalBroker broker;
   BrokerListener listener(broker.Port());
   const std::string code = RoomCodeText(FreshRoomSecret());
@@ -84,7 +137,7 @@ TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
   const std::vector<int> table = HallOfFameMoves(server.Folder() / "astrion.hit");
   ASSERT_TRUE(WaitForMenu(server, kFirstMenu));
   ASSERT_TRUE(EnterName(server, "Sven"));
-  PagePeer peer(script, folder, code, broker.WebSocketUrl());
+  PagePeer peer(code, broker.WebSocketUrl());
   ASSERT_TRUE(peer.Started());
 
   // The server answers first: the room holds its lines until the page is there.
@@ -93,11 +146,12 @@ TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
   server.Type("j");
   ASSERT_TRUE(WaitForText(server, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "));
   server.Type("1");
+  peer.Do("answer");
   ASSERT_TRUE(WaitForText(server, 1, 1, "Verbindung steht!", 60s));
   ASSERT_TRUE(WaitForText(server, 12, 1, "Ebene 9: OK!", 20s));
   ASSERT_TRUE(server.WaitFor([&] { return GameScreenShown(server); }, 15s)) << server.Dump();
 
-  const auto planes = ServerPlanes(listener, code);
+  const auto planes = ServerPlanes(listener.Messages(), code);
   ASSERT_EQ(planes.size(), 10u);
   std::vector<CellAt> ships = CellsIn(planes, true);
   const std::vector<CellAt> empty = CellsIn(planes, false);
@@ -108,6 +162,8 @@ TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
   ASSERT_TRUE(MoveTo(server, cursor, empty.front(), true));
   server.Tap(Key::kEnter);
   peer.Probe(empty.back());
+  // The page waits for its end while the server plays.
+  peer.Do("lost");
   ASSERT_TRUE(WaitForText(server, 20, 40, "Klara (Suchzüge): 1 ", 60s));
   ASSERT_TRUE(WaitForText(server, 22, 1, "Du bist dran!"));
 
@@ -133,6 +189,118 @@ TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
   server.Tap(Key::kEsc);
   ASSERT_TRUE(WaitForMenu(server));
   EXPECT_EQ(peer.Finish(), 0) << "the page's side failed; its steps are above";
+  server.Tap(Key::kEsc);
+  EXPECT_EQ(server.WaitForExit(5s), 0);
+}
+
+// The server answers the port question; the page answers after it, or
+// before when `pageFirst`.
+void BothAnswer(Terminal& server, PagePeer& peer, bool pageFirst) {
+  if (pageFirst) peer.Do("answer");
+  server.Tap(Key::kF2);
+  ASSERT_TRUE(WaitForText(server, 1, 1, "Ist dieser Rechner der Server (J/N)? "));
+  server.Type("j");
+  ASSERT_TRUE(WaitForText(server, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "));
+  server.Type("1");
+  if (!pageFirst) {
+    ASSERT_TRUE(WaitForText(server, 1, 1, "Suche Verbindung!"));
+    peer.Do("answer");
+  }
+  // What the broker loses is sent again a second later: waits are longer.
+  ASSERT_TRUE(WaitForText(server, 12, 1, "Ebene 9: OK!", 90s)) << server.Dump();
+  ASSERT_TRUE(server.WaitFor([&] { return GameScreenShown(server); }, 30s)) << server.Dump();
+}
+
+// Both leave the game with ESC, to the hall of fame and the menu.
+void BothLeave(Terminal& server, PagePeer& peer, const std::filesystem::path& report) {
+  peer.Do("leave");
+  server.Tap(Key::kEsc);
+  ASSERT_TRUE(WaitForText(server, 1, 17, kHallOfFameTitle, 20s));
+  server.Tap(Key::kEsc);
+  ASSERT_TRUE(WaitForMenu(server));
+  peer.Do("report " + report.string());
+}
+
+// Two games through a broker that drops, doubles, holds back, damages and
+// replays messages (the first game's in the second): the page's game gets
+// only what the program's game sent, in order, and the page counts what
+// it dropped.
+TEST(PageAgainstNative, AHostileBrokerGetsNothingToThePageThatTheProgramDidNotSend) {
+  if (!PageBuilt()) GTEST_SKIP() << "run by the web stage, with the built page";
+  HostileBroker broker;
+  const std::string code = RoomCodeText(FreshRoomSecret());
+  Terminal server(Options().Arguments({"--mute", "--com1", "room:" + code, "--broker", broker.Url()}));
+  ASSERT_TRUE(WaitForMenu(server, kFirstMenu));
+  ASSERT_TRUE(EnterName(server, "Sven"));
+  PagePeer peer(code, broker.WebSocketUrl());
+  ASSERT_TRUE(peer.Started());
+  const std::array<std::filesystem::path, 2> reports{server.Folder() / "page-1", server.Folder() / "page-2"};
+
+  // The first game: a probe each way, then both leave.
+  ASSERT_NO_FATAL_FAILURE(BothAnswer(server, peer, true));
+  const std::vector<std::string> firstPlanes = ServerPlanes(broker.Published(), code);
+  ASSERT_EQ(firstPlanes.size(), 10u);
+  const std::vector<CellAt> firstEmpty = CellsIn(firstPlanes, false);
+  CellAt cursor{0, 0, 0};
+  ASSERT_TRUE(MoveTo(server, cursor, firstEmpty.front(), true));
+  server.Tap(Key::kEnter);
+  peer.Probe(firstEmpty.back());
+  ASSERT_TRUE(WaitForText(server, 20, 40, "Klara (Suchzüge): 1 ", 60s)) << server.Dump();
+  ASSERT_NO_FATAL_FAILURE(BothLeave(server, peer, reports[0]));
+
+  // The second game, the server first: a miss each way, then a find.
+  const auto first = ServerStreams(broker.Published(), code);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(BothAnswer(server, peer, false));
+  cursor = {0, 0, 0};
+  const auto second = ServerStreams(broker.Published(), code);
+  ASSERT_EQ(second.size(), 2u);
+  const auto secondGame = std::find_if(second.begin(), second.end(), [&](const auto& stream) { return stream.first != first.front().first; });
+  ASSERT_NE(secondGame, second.end());
+  const std::vector<std::string> planes = PlaneLines(secondGame->second);
+  ASSERT_EQ(planes.size(), 10u);
+  const std::vector<CellAt> ships = CellsIn(planes, true);
+  const std::vector<CellAt> empty = CellsIn(planes, false);
+  ASSERT_TRUE(MoveTo(server, cursor, empty.front(), true));
+  server.Tap(Key::kEnter);
+  peer.Probe(empty.back());
+  ASSERT_TRUE(WaitForText(server, 20, 40, "Klara (Suchzüge): 1 ", 60s)) << server.Dump();
+  ASSERT_TRUE(WaitForText(server, 22, 1, "Du bist dran!", 30s));
+  ASSERT_TRUE(MoveTo(server, cursor, ships.front(), true));
+  server.Tap(Key::kEnter);
+  ASSERT_TRUE(WaitForText(server, 18, 1, "gefundene Raumschiffe: 1 ", 10s));
+  ASSERT_NO_FATAL_FAILURE(BothLeave(server, peer, reports[1]));
+  ASSERT_EQ(peer.Finish(), 0) << "the page's side failed; its steps are above";
+
+  // Each game's stream as the page's game received it is the start of the
+  // one the server sent to it, as published: nothing forged, changed, lost
+  // in between, repeated or from the other game.
+  const auto streams = ServerStreams(broker.Published(), code);
+  ASSERT_EQ(streams.size(), 2u);
+  PageReport total;
+  std::array<std::ptrdiff_t, 2> matched{-1, -1};
+  for (std::size_t game = 0; game < 2; ++game) {
+    const PageReport report = ReadReport(reports[game]);
+    // Sessions' ids are random: a game's stream is found by what it holds.
+    const auto matching = std::find_if(streams.begin(), streams.end(), [&](const auto& stream) {
+      return !report.received.empty() && stream.second.starts_with(report.received);
+    });
+    ASSERT_TRUE(matching != streams.end()) << "game " << game + 1 << ": the page received what the server never sent";
+    matched[game] = matching - streams.begin();
+    EXPECT_EQ(PlaneLines(report.received).size(), 10u) << "game " << game + 1 << ": the layout did not arrive whole";
+    EXPECT_EQ(report.errors, 0) << "game " << game + 1;
+    total = report;  // the counts run on over the page's visit
+  }
+  EXPECT_NE(matched[0], matched[1]) << "both games received the same game's stream";
+  EXPECT_GT(total.unreadable, 0) << "damaged messages were not counted";
+  EXPECT_GT(total.replayed, 0) << "repeated messages were not counted";
+  EXPECT_GT(total.foreign, 0) << "messages of other sessions were not counted";
+  const HostileBroker::Mischief done = broker.Done();
+  EXPECT_GT(done.dropped, 0);
+  EXPECT_GT(done.doubled, 0);
+  EXPECT_GT(done.held, 0);
+  EXPECT_GT(done.flipped, 0);
+  EXPECT_GT(done.replayed, 0);
   server.Tap(Key::kEsc);
   EXPECT_EQ(server.WaitForExit(5s), 0);
 }

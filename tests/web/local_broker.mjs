@@ -37,18 +37,37 @@ export async function StartBroker() {
     `listener ${tcpPort} 127.0.0.1`, `listener ${webPort} 127.0.0.1`, 'protocol websockets',
     'allow_anonymous true', 'persistence false', 'log_dest none', '',
   ].join('\n'));
-  const child = spawn(kMosquitto, ['-c', config], { stdio: 'ignore' });
-  const until = Date.now() + 10000;
-  while (!(await Accepting(tcpPort)) || !(await Accepting(webPort))) {
-    if (Date.now() > until || child.exitCode !== null) throw new Error('mosquitto did not start');
-    await new Promise((resolve) => setTimeout(resolve, 50));
+  let child = null;
+  // Started again on the same ports, as a broker restarted by its operator.
+  async function Start() {
+    child = spawn(kMosquitto, ['-c', config], { stdio: 'ignore' });
+    const until = Date.now() + 10000;
+    while (!(await Accepting(tcpPort)) || !(await Accepting(webPort))) {
+      if (Date.now() > until || child.exitCode !== null) throw new Error('mosquitto did not start');
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
   }
+  // Until it has gone, so that its ports are free again.
+  async function Stop() {
+    if (child === null) return;
+    const stopping = child;
+    child = null;
+    if (stopping.exitCode === null && stopping.signalCode === null) {
+      const gone = new Promise((resolve) => stopping.once('exit', resolve));
+      stopping.kill('SIGTERM');
+      await gone;
+    }
+  }
+  await Start();
   return {
     webUrl: `ws://127.0.0.1:${webPort}`,
     tcpUrl: `mqtt://127.0.0.1:${tcpPort}`,
     webPort,
+    Start,
+    Stop,
     stop() {
-      child.kill('SIGTERM');
+      if (child !== null) child.kill('SIGTERM');
+      child = null;
       rmSync(folder, { recursive: true, force: true });
     },
   };

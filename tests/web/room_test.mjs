@@ -45,6 +45,21 @@ function Layout(bytes) {
   return { planes: planes.length, ships, empty };
 }
 
+// What `to` received is byte for byte what `from` sent, both ways.
+async function StreamsEqual(a, b) {
+  const streams = (driver) => driver.page.evaluate(() => [window.astrionRoom.sent, window.astrionRoom.received]);
+  const [aSent, aReceived] = await streams(a);
+  const [bSent, bReceived] = await streams(b);
+  return aSent.length > 0 && bSent.length > 0 && AllArrived(aSent, bReceived) && AllArrived(bSent, aReceived);
+}
+function AllArrived(sent, received) {
+  if (received.length > sent.length || !received.every((byte, i) => byte === sent[i])) {
+    // A byte that was never sent, or one twice: no waiting mends that.
+    throw new Error(`received ${received.length} bytes that are not a prefix of the ${sent.length} sent`);
+  }
+  return received.length === sent.length;
+}
+
 // --- The tests ---------------------------------------------------------------------
 
 const broker = await StartBroker();
@@ -141,7 +156,10 @@ try {
   const serverCursor = { x: 0, y: 0, z: 0 };
   const clientCursor = { x: 0, y: 0, z: 0 };
   await Step('set-up through the room: roles, names and the layout', async () => {
-    await client.page.evaluate(() => { window.astrionRoom.received = []; });
+    // Both streams kept from the first byte, to be held against each other.
+    for (const driver of [server, client]) {
+      await driver.page.evaluate(() => { window.astrionRoom.received = []; window.astrionRoom.sent = []; });
+    }
     // The player's click on the game after typing into the page's fields.
     for (const driver of [server, client]) await driver.page.focus('#screen');
     await EnterName(client, 'Klara');
@@ -185,6 +203,27 @@ try {
     await server.WaitForText(22, 1, 'Du bist dran!');
   });
 
+  await Step('the broker away for 20 s mid-game: both streams go on, nothing lost, nothing twice', async () => {
+    await MoveTo(server, serverCursor, layout.empty[1]);
+    await Probe(server, serverCursor);
+    await client.WaitForText(22, 1, 'Du bist dran!');
+    await broker.Stop();
+    // The client probes while the broker is away; the probe crosses after.
+    await MoveTo(client, clientCursor, layout.empty[layout.empty.length - 2]);
+    await Probe(client, clientCursor);
+    await client.WaitFor('the lost broker said', async () => /verloren|nicht erreichbar/.test(await client.page.textContent('#room-note')));
+    await new Promise((resolve) => setTimeout(resolve, 20000));
+    assert.equal(await server.Text(22, 1, 17), 'Klara ist am Zug!', 'nothing can cross while the broker is away');
+    await broker.Start();
+    await server.WaitForText(20, 40, 'Klara (Suchzüge): 2 ', 15000);
+    await server.WaitForText(22, 1, 'Du bist dran!');
+    for (const driver of [server, client]) {
+      await driver.WaitFor('the room again', async () => /verbunden|Mitspieler/.test(await driver.page.textContent('#room-note')));
+    }
+    // Each side received exactly what the other's game wrote, in order.
+    await server.WaitFor('the streams equal', () => StreamsEqual(server, client));
+  });
+
   await Step('the server finds every ship; both pages show the end and the hall of fame', async () => {
     const ships = layout.ships.slice();
     for (let i = 0; i < ships.length; ++i) {
@@ -209,6 +248,7 @@ try {
     }
     const drops = await client.page.evaluate(() => window.astrionRoom.link.drops);
     assert.equal(drops.unreadable + drops.replayed, 0, JSON.stringify(drops));
+    for (const driver of [server, client]) assert.deepEqual(driver.errors, [], 'no error in the page');
   });
 } finally {
   await server.close();

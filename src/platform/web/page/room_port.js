@@ -98,6 +98,8 @@ Module.astrionRoom = (function () {
     const queued = room.link ? room.link.queuedBytes : 0;
     if (queued + pending.length >= roomLink.kQueueCapacity) return false;
     pending.push(byte);
+    // For the tests: what the game sent, when asked to keep it.
+    if (room.sent) room.sent.push(byte);
     lastWrite = now();
     if (pending.length === roomLink.kChunkLimit) flush();
     else if (!chunkTimer) chunkTimer = setTimeout(flushAfterPause, kChunkPause);
@@ -190,7 +192,9 @@ Module.astrionRoom = (function () {
         failedAttempts = 0;
         tell('connected', url);
         room.link.nudge(now()).then(schedule);
-        if (!room.link.inSession) probe();
+        // Not while the game's port is open: its session may still be on the
+        // link's queue, and a look queued after it would take its place.
+        if (!room.portOpen && !room.link.inSession) probe();
       },
       onRefused: function () {
         answered = true;
