@@ -4,10 +4,8 @@
 // stage runs it with the built page; without one it is skipped.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <sys/wait.h>
 
 #include "cube_search.h"
@@ -15,33 +13,10 @@
 #include "broker_listener.h"
 #include "platform/host/room_code.h"
 #include "program_screens.h"
+#include "room_support.h"
 
 namespace astrion::e2e {
 namespace {
-
-// The ten plane lines of the server's layout, opened from the broker.
-std::vector<std::string> ServerPlanes(BrokerListener& listener, const std::string& code) {
-  std::vector<std::string> planes;
-  for (const auto& [key, bytes] : OpenRoomStreams(listener.Messages(), code).streams) {
-    const std::string text(bytes.begin(), bytes.end());
-    if (!text.starts_with("server\n")) continue;
-    std::stringstream lines(text);
-    for (std::string line; planes.size() < 10 && std::getline(lines, line);) {
-      if (line.size() == 100 && line.find_first_not_of(std::string("\0\1", 2)) == std::string::npos) planes.push_back(line);
-    }
-  }
-  return planes;
-}
-
-std::vector<CellAt> CellsIn(const std::vector<std::string>& planes, bool ships) {
-  std::vector<CellAt> cells;
-  for (int z = 0; z < static_cast<int>(planes.size()); ++z) {
-    for (int k = 0; k < 100; ++k) {
-      if ((planes[static_cast<std::size_t>(z)][static_cast<std::size_t>(k)] == 1) == ships) cells.push_back({k % 10, k / 10, z});
-    }
-  }
-  return cells;
-}
 
 // The page's side, a child process whose stdin takes the cell it probes.
 class PagePeer {
@@ -80,7 +55,7 @@ TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
   LocalBroker broker;
   BrokerListener listener(broker.Port());
   const std::string code = RoomCodeText(FreshRoomSecret());
-  Terminal server(Options().Arguments({"--mute", "--com1", "room:" + code, "--broker", broker.Url()}));
+  Terminal server(Options().Arguments(RoomArguments(code, broker.Url())));
   const std::vector<int> table = HallOfFameMoves(server.Folder() / "astrion.hit");
   ASSERT_TRUE(WaitForMenu(server, kFirstMenu));
   ASSERT_TRUE(EnterName(server, "Sven"));
@@ -88,18 +63,14 @@ TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
   ASSERT_TRUE(peer.Started());
 
   // The server answers first: the room holds its lines until the page is there.
-  server.Tap(Key::kF2);
-  ASSERT_TRUE(WaitForText(server, 1, 1, "Ist dieser Rechner der Server (J/N)? "));
-  server.Type("j");
-  ASSERT_TRUE(WaitForText(server, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "));
-  server.Type("1");
+  ASSERT_TRUE(AnswerSetUp(server, "j"));
   ASSERT_TRUE(WaitForText(server, 1, 1, "Verbindung steht!", 60s));
   ASSERT_TRUE(WaitForText(server, 12, 1, "Ebene 9: OK!", 20s));
   ASSERT_TRUE(server.WaitFor([&] { return GameScreenShown(server); }, 15s)) << server.Dump();
 
-  const auto planes = ServerPlanes(listener, code);
+  const auto planes = PlaneLines(ServerStream(listener, code));
   ASSERT_EQ(planes.size(), 10u);
-  std::vector<CellAt> ships = CellsIn(planes, true);
+  const std::vector<CellAt> ships = CellsIn(planes, true);
   const std::vector<CellAt> empty = CellsIn(planes, false);
   ASSERT_EQ(ships.size(), 15u);
 
@@ -114,17 +85,7 @@ TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
   // The server finds every ship, the nearest first.
   CubeSearch sees;
   sees.Record(empty.front(), 0);
-  for (std::size_t i = 0; i < ships.size(); ++i) {
-    const CellAt from = cursor;
-    std::sort(ships.begin() + static_cast<std::ptrdiff_t>(i), ships.end(),
-              [&](CellAt a, CellAt b) { return Distance(from, a) < Distance(from, b); });
-    ASSERT_TRUE(MoveTo(server, cursor, ships[i], true));
-    server.Tap(Key::kEnter);
-    sees.Record(cursor, CubeSearch::kFoundShip);
-    if (i + 1 < ships.size()) {
-      ASSERT_TRUE(WaitForText(server, 18, 1, "gefundene Raumschiffe: " + std::to_string(i + 1) + " ", 10s));
-    }
-  }
+  ASSERT_TRUE(FindEveryShip(server, cursor, ships, sees));
   ASSERT_TRUE(server.WaitFor([&] { return server.Text(9, 27, 25) == "*****  *  *****  *****  *"; }, 10s)) << server.Dump();
   const int moves = 1 + static_cast<int>(ships.size());
   const int position = RankOf(table, moves);
