@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+#include "support/loopback_port.h"
+
 namespace astrion::e2e {
 
 namespace {
@@ -40,16 +42,8 @@ std::vector<std::uint8_t> Packet(std::uint8_t first, const std::vector<std::uint
 }  // namespace
 
 HostileBroker::HostileBroker() {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listenFd_, 8) != 0 ||
-      ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("no port for the broker");
-  }
-  port_ = ntohs(address.sin_port);
+  listenFd_ = testing::ListenOnLoopback(8, port_);
+  if (listenFd_ < 0) throw std::runtime_error("no port for the broker");
   thread_ = std::thread(&HostileBroker::Serve, this);
 }
 
