@@ -64,6 +64,19 @@ TEST_F(WindowInput, AHeldCursorKeyRepeatsUntilItIsLetGo) {
             std::vector<int>{scan::kCtrl});
 }
 
+// Alt held while the keyboard goes to another window (a window manager's
+// Alt+Tab) and let go there: SDL lets it go up for the window at the focus
+// loss, and the game must not set a marker for it. The next key acts.
+TEST_F(WindowInput, AKeyLetGoInAnotherWindowActsOnNothing) {
+  OpenWindow();
+  const std::string other = std::to_string(x.OtherWindow());
+  x.Focus(id);
+  const std::vector<int> released =
+      ReleasedWhile({"keydown", "Alt_L", "sleep", "0.1", "windowfocus", other, "sleep", "0.1", "keyup", "Alt_L",
+                     "windowfocus", std::to_string(id), "sleep", "0.1", "key", "Up"});
+  EXPECT_EQ(released, std::vector<int>{scan::kUp});
+}
+
 TEST_F(WindowInput, TypedTextReachesTheKeystrokeBufferInCodePage437) {
   OpenWindow();
   x.Focus(id);

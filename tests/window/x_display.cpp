@@ -147,6 +147,15 @@ void XDisplay::Focus(unsigned long window) {
   XSync(Dpy(display_), False);
 }
 
+unsigned long XDisplay::OtherWindow() {
+  Display* display = Dpy(display_);
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+  XSelectInput(display, window, KeyPressMask | KeyReleaseMask);
+  XMapWindow(display, window);
+  XSync(display, False);
+  return window;
+}
+
 void XDisplay::AskToClose(unsigned long window) {
   Display* display = Dpy(display_);
   XEvent event{};

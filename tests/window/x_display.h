@@ -42,6 +42,8 @@ class XDisplay {
   std::pair<int, int> SizeOf(unsigned long window);
   // Gives the keyboard to `window`, as a click on it would.
   void Focus(unsigned long window);
+  // Another application's window, mapped, to give the keyboard to.
+  unsigned long OtherWindow();
   // What a window manager sends when its close button is pressed.
   void AskToClose(unsigned long window);
   // The keyboard's lock lights (bit 0 Caps Lock, bit 1 Num Lock).

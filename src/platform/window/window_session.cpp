@@ -159,8 +159,16 @@ void WindowSession::Handle(const SDL_Event& event) {
           return;
         default: return;
       }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
+    case SDL_KEYUP:
+      // At a focus loss SDL lets the held keys go up before it reports the
+      // loss, when the window has lost the keyboard already: they went up
+      // for another window (a window manager's Alt+Tab), not for the game.
+      if (SDL_GetKeyboardFocus() != window_) {
+        input_.Deliver([&](InputQueues& queues) { keys_.FocusLost(queues); });
+        return;
+      }
+      [[fallthrough]];
+    case SDL_KEYDOWN: {
       WindowKeys::Effect effect;
       input_.Deliver([&](InputQueues& queues) {
         effect = keys_.KeyEvent(event.key.keysym.scancode, event.type == SDL_KEYDOWN, event.key.repeat != 0,
