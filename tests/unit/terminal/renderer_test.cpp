@@ -230,6 +230,7 @@ TEST(RendererTest, UnchangedScreenWritesNothingAndOneCellChangeOnlyAFewBytes) {
 
 // Where the terminal shows a frame only once it is complete, the cursor is
 // not hidden for it; elsewhere it is, so that it never runs across the cells.
+// Between frames it shows where video memory has it, as the VGA's cursor.
 TEST(RendererTest, CursorIsHiddenDuringFramesUnlessUpdatesAreSynchronized) {
   VideoMemory screen;
   screen.WriteText(std::string_view("Sektor"));
@@ -237,14 +238,21 @@ TEST(RendererTest, CursorIsHiddenDuringFramesUnlessUpdatesAreSynchronized) {
   Renderer synchronized(ColourMode::kAnsi16);
   synchronized.SetSynchronizedUpdates(true);
   VtermScreen terminal;
-  FrameOf(plain, screen);
+  VtermScreen plainTerminal;
+  plainTerminal.Feed(FrameOf(plain, screen));
   terminal.Feed(FrameOf(synchronized, screen));
   screen.MoveCursor(3, 1);
   screen.WriteChar('X');
   const std::string plainChange = FrameOf(plain, screen);
   const std::string synchronizedChange = FrameOf(synchronized, screen);
   terminal.Feed(synchronizedChange);
+  plainTerminal.Feed(plainChange);
   ExpectTerminalShows(terminal, screen);
+  for (const VtermScreen* shown : {&terminal, &plainTerminal}) {
+    EXPECT_TRUE(shown->CursorVisible());
+    EXPECT_EQ(shown->CursorColumn(), 4);
+    EXPECT_EQ(shown->CursorRow(), 1);
+  }
   EXPECT_NE(plainChange.find("\x1b[?25l"), std::string::npos);
   EXPECT_EQ(synchronizedChange.find("\x1b[?25l"), std::string::npos);
   EXPECT_EQ(synchronizedChange.rfind("\x1b[?2026h", 0), 0u);

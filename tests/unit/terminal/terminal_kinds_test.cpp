@@ -158,6 +158,13 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkPaletteAndIntensityResets) {
     EXPECT_EQ(first.find(";5m") != std::string::npos, !kind.presenterBlinks) << first;
     EXPECT_EQ(first.find(kVgaPaletteStart) != std::string::npos, kind.paletteSet) << first;
     EXPECT_EQ(first.find("\x1b]4;"), first.find(TerminalProbe::kPaletteQuery)) << "no palette set but the VGA's";
+    // The cursor shows where video memory has it, as the VGA's underline does
+    // (and the Linux console's own, which is that one).
+    testing::VtermScreen framed;
+    framed.Feed(first);
+    EXPECT_TRUE(framed.CursorVisible()) << first;
+    EXPECT_EQ(framed.CursorColumn(), 1);
+    EXPECT_EQ(framed.CursorRow(), 2);
 
     // Twice the blink phase later: the presenter has hidden and shown the
     // blinking cells (and only those); an SGR 5 terminal got nothing more.
@@ -184,6 +191,7 @@ TEST(TerminalKindsTest, EachKindGetsItsColoursBlinkPaletteAndIntensityResets) {
     shown.Feed(first + terminal.Output());
     EXPECT_EQ(shown.Glyph(4, 1), U'S');
     EXPECT_EQ(shown.Glyph(8, 1), U'e');
+    EXPECT_TRUE(shown.CursorVisible());
   }
 }
 
