@@ -18,6 +18,7 @@
 #include "keys.h"
 #include "pty_process.h"
 #include "support/endless_sender.h"
+#include "support/loopback_port.h"
 #include "terminal_figures.h"
 
 namespace astrion::bench {
@@ -38,15 +39,7 @@ constexpr int kRaceTrials = 10;
 class ScriptedServer {
  public:
   ScriptedServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 1);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = testing::ListenOnLoopback(1, port_);
   }
   ~ScriptedServer() {
     if (peer_ >= 0) close(peer_);

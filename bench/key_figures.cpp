@@ -6,12 +6,12 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <numeric>
 #include <thread>
 
 #include "figures.h"
 #include "keys.h"
+#include "link_pair.h"
 #include "pty_process.h"
 #include "support/loopback_port.h"
 #include "terminal_figures.h"
@@ -95,16 +95,9 @@ bool Connect(PtyProcess& client, PtyProcess& server) {
     game->Send("Typist\r");
     game->Drain(Ms(200));
   }
-  const auto answer = [](PtyProcess& game, std::string_view role) {
-    game.Send(keys::kF2);
-    game.WaitFor("(J/N)", 0, std::chrono::seconds(2));
-    game.Send(role);
-    game.WaitFor("(1-1)", 0, std::chrono::seconds(2));
-    game.Send("1");
-  };
-  answer(client, "n");
+  AnswerSetUp(client, "n");
   client.WaitFor("Suche Verbindung!", 0, std::chrono::seconds(2));
-  answer(server, "j");
+  AnswerSetUp(server, "j");
   const bool started = server.WaitFor("V1.04", 0, std::chrono::seconds(20)) != std::string::npos &&
                        client.WaitFor("V1.04", 0, std::chrono::seconds(20)) != std::string::npos;
   server.Drain(Ms(500));
@@ -114,11 +107,11 @@ bool Connect(PtyProcess& client, PtyProcess& server) {
 
 void MeasureKind(const Options& options, bool kitty) {
   const std::string kind = kitty ? "kitty" : "legacy";
-  const std::string clientFolder = MakeGameFolder(options.dataFile);
-  const std::string serverFolder = MakeGameFolder(options.dataFile);
+  const GameFolder clientFolder(options.dataFile);
+  const GameFolder serverFolder(options.dataFile);
   const std::string port = std::to_string(FreeLoopbackPort());
-  PtyProcess client(options.binary, {"--mute", "--com1", "listen:127.0.0.1:" + port}, clientFolder, kitty);
-  PtyProcess server(options.binary, {"--mute", "--com1", "tcp:127.0.0.1:" + port}, serverFolder, kitty);
+  PtyProcess client(options.binary, {"--mute", "--com1", "listen:127.0.0.1:" + port}, clientFolder.Path(), kitty);
+  PtyProcess server(options.binary, {"--mute", "--com1", "tcp:127.0.0.1:" + port}, serverFolder.Path(), kitty);
   if (!Connect(client, server)) {
     Report("keys, two-player game (" + kind + ")", "game did not start", "-", false);
     return;
@@ -206,8 +199,6 @@ void MeasureKind(const Options& options, bool kitty) {
   server.Send(keys::kEsc);
   client.Send(keys::kEsc);
   server.Drain(Ms(300));
-  std::filesystem::remove_all(serverFolder);
-  std::filesystem::remove_all(clientFolder);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
 #include <thread>
 
 #include "figures.h"
@@ -96,6 +95,15 @@ bool EnterName(PtyProcess& game, std::string_view name) {
   return true;
 }
 
+void AnswerSetUp(PtyProcess& game, std::string_view role) {
+  const std::size_t from = game.Output().size();
+  game.Send(keys::kF2);
+  game.WaitFor("(J/N)", from, std::chrono::seconds(2));
+  game.Send(role);
+  game.WaitFor("(1-1)", from, std::chrono::seconds(2));
+  game.Send("1");
+}
+
 // Probes on `prober` and returns how long after its screen showed the probe
 // the other screen showed the peer's new figures; negative when none came.
 double ProbeLatency(PtyProcess& prober, PtyProcess& watcher) {
@@ -125,34 +133,47 @@ double ProbeLatency(PtyProcess& prober, PtyProcess& watcher) {
   return Milliseconds(watcher.ArrivalOf(watcherEnd - 1) - prober.ArrivalOf(proberEnd - 1));
 }
 
+std::vector<double> ProbeLatencies(PtyProcess& server, PtyProcess& client, int rounds, std::size_t samples) {
+  std::vector<double> latencies;
+  // A probe refused because the peer holds the turn gives none.
+  for (int round = 0; round < rounds && latencies.size() < samples; ++round) {
+    const double there = ProbeLatency(server, client);
+    if (there >= 0) latencies.push_back(there);
+    const double back = ProbeLatency(client, server);
+    if (back >= 0 && latencies.size() < samples) latencies.push_back(back);
+  }
+  return latencies;
+}
+
+void ReportProbeLatencies(const std::string& what, const std::vector<double>& latencies, double goalMs) {
+  const double median = Quantile(latencies, 0.5);
+  const double worst = Quantile(latencies, 1.0);
+  const std::string goal = Format("<= %.0f ms", goalMs);
+  Report(what + ", median)", Format("%.1f ms", median), goal, !latencies.empty() && median <= goalMs);
+  Report(what + ", worst of " + std::to_string(latencies.size()) + ")", Format("%.1f ms", worst), goal,
+         !latencies.empty() && worst <= goalMs);
+}
+
 namespace {
 
 void MeasurePair(const Options& options, const std::string& cable,
                  const std::string& serverDevice, const std::string& clientDevice) {
-  const std::string serverFolder = MakeGameFolder(options.dataFile);
-  const std::string clientFolder = MakeGameFolder(options.dataFile);
-  PtyProcess client(options.binary, {"--mute", "--com1", clientDevice}, clientFolder);
-  PtyProcess server(options.binary, {"--mute", "--com1", serverDevice}, serverFolder);
+  const GameFolder serverFolder(options.dataFile);
+  const GameFolder clientFolder(options.dataFile);
+  PtyProcess client(options.binary, {"--mute", "--com1", clientDevice}, clientFolder.Path());
+  PtyProcess server(options.binary, {"--mute", "--com1", serverDevice}, serverFolder.Path());
   if (!EnterName(client, "Client") || !EnterName(server, "Server")) {
     Report("two-player game over " + cable, "menu not reached", "-", false);
     return;
   }
-  client.Send(keys::kF2);
-  client.WaitFor("(J/N)", 0, std::chrono::seconds(2));
-  client.Send("n");
-  client.Drain(std::chrono::milliseconds(100));
-  client.Send("1");
+  AnswerSetUp(client, "n");
   client.WaitFor("Suche Verbindung!", 0, std::chrono::seconds(2));
   double serverShare = 0;
   const double waitingShare = CpuShare(client, server, serverShare);
   Report("CPU, client waiting for the server (" + cable + ")", Format("%.2f %% of a core", waitingShare),
          "< 1 %", waitingShare < 1.0);
 
-  server.Send(keys::kF2);
-  server.WaitFor("(J/N)", 0, std::chrono::seconds(2));
-  server.Send("j");
-  server.Drain(std::chrono::milliseconds(100));
-  server.Send("1");
+  AnswerSetUp(server, "j");
   const std::size_t serverGame = server.WaitFor("V1.04", 0, std::chrono::seconds(20));
   const std::size_t clientGame = client.WaitFor("V1.04", 0, std::chrono::seconds(20));
   if (serverGame == std::string::npos || clientGame == std::string::npos) {
@@ -166,22 +187,7 @@ void MeasurePair(const Options& options, const std::string& cable,
   Report("CPU, two-player game waiting, client (" + cable + ")", Format("%.2f %% of a core", clientShare),
          "< 1 %", clientShare < 1.0);
 
-  std::vector<double> latencies;
-  for (int round = 0; round < 6; ++round) {
-    const double there = ProbeLatency(server, client);
-    if (there >= 0) latencies.push_back(there);
-    const double back = ProbeLatency(client, server);
-    if (back >= 0) latencies.push_back(back);
-  }
-  const double median = Quantile(latencies, 0.5);
-  const double worst = Quantile(latencies, 1.0);
-  Report("status message, probe to peer's screen (" + cable + ", median)",
-         Format("%.1f ms", median), "<= 35 ms", !latencies.empty() && median <= 35.0);
-  Report("status message, probe to peer's screen (" + cable + ", worst of " +
-             std::to_string(latencies.size()) + ")",
-         Format("%.1f ms", worst), "<= 35 ms", !latencies.empty() && worst <= 35.0);
-  std::filesystem::remove_all(serverFolder);
-  std::filesystem::remove_all(clientFolder);
+  ReportProbeLatencies("status message, probe to peer's screen (" + cable, ProbeLatencies(server, client, 6, 12), 35.0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "support/child_process.h"
 
@@ -166,6 +167,11 @@ std::string MakeGameFolder(const std::string& dataFile) {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   std::filesystem::copy_file(dataFile, std::filesystem::path(pattern) / "astrion.hit");
   return pattern;
+}
+
+GameFolder::~GameFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace astrion::bench

@@ -67,4 +67,19 @@ class PtyProcess {
 // A fresh temporary folder holding a copy of the starting hall of fame.
 std::string MakeGameFolder(const std::string& dataFile);
 
+// A MakeGameFolder removed with this object, on every way out of a figure;
+// declared before the game that runs in it, so that the game ends first.
+class GameFolder {
+ public:
+  explicit GameFolder(const std::string& dataFile) : path_(MakeGameFolder(dataFile)) {}
+  ~GameFolder();
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace astrion::bench

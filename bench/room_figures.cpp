@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -70,28 +69,20 @@ void MeasureRoomPair(const Options& options, const std::string& where, const std
     arguments.insert(arguments.begin(), {"netns", "exec", netns, options.binary});
     binary = "/usr/sbin/ip";
   }
-  const std::string clientFolder = MakeGameFolder(options.dataFile);
-  const std::string serverFolder = MakeGameFolder(options.dataFile);
-  PtyProcess client(binary, arguments, clientFolder);
-  PtyProcess server(binary, arguments, serverFolder);
+  const GameFolder clientFolder(options.dataFile);
+  const GameFolder serverFolder(options.dataFile);
+  PtyProcess client(binary, arguments, clientFolder.Path());
+  PtyProcess server(binary, arguments, serverFolder.Path());
   if (!EnterName(client, "Client") || !EnterName(server, "Server")) {
     Report("two-player game in a room (" + where + ")", "menu not reached", "-", false);
     return;
   }
-  client.Send(keys::kF2);
-  client.WaitFor("(J/N)", 0, std::chrono::seconds(2));
-  client.Send("n");
-  client.Drain(Ms(100));
-  client.Send("1");
+  AnswerSetUp(client, "n");
   if (client.WaitFor("Suche Verbindung!", 0, std::chrono::seconds(2)) != std::string::npos) {
     client.Drain(Ms(500));
     ReportIdle("room: client waiting for the server (" + where + ")", MeasureIdle(client, Ms(5000)));
   }
-  server.Send(keys::kF2);
-  server.WaitFor("(J/N)", 0, std::chrono::seconds(2));
-  server.Send("j");
-  server.Drain(Ms(100));
-  server.Send("1");
+  AnswerSetUp(server, "j");
   if (server.WaitFor("V1.04", 0, std::chrono::seconds(20)) == std::string::npos ||
       client.WaitFor("V1.04", 0, std::chrono::seconds(20)) == std::string::npos) {
     Report("two-player game in a room (" + where + ")", "did not start", "-", false);
@@ -100,26 +91,10 @@ void MeasureRoomPair(const Options& options, const std::string& where, const std
   server.Drain(Ms(300));
   ReportIdle("room: two-player game, client waiting (" + where + ")", MeasureIdle(client, Ms(5000)));
 
-  std::vector<double> latencies;
-  // 20 samples; a probe refused because the peer holds the turn gives none.
-  for (int round = 0; round < 20 && latencies.size() < 20; ++round) {
-    const double there = ProbeLatency(server, client);
-    if (there >= 0) latencies.push_back(there);
-    const double back = ProbeLatency(client, server);
-    if (back >= 0 && latencies.size() < 20) latencies.push_back(back);
-  }
-  const double median = Quantile(latencies, 0.5);
-  const double worst = Quantile(latencies, 1.0);
-  const std::string goal = Format("<= %.0f ms", latencyGoal);
-  Report("probe to peer's screen (room, " + where + ", median)", Format("%.1f ms", median), goal,
-         !latencies.empty() && median <= latencyGoal);
-  Report("probe to peer's screen (room, " + where + ", worst of " + std::to_string(latencies.size()) + ")",
-         Format("%.1f ms", worst), goal, !latencies.empty() && worst <= latencyGoal);
+  ReportProbeLatencies("probe to peer's screen (room, " + where, ProbeLatencies(server, client, 20, 20), latencyGoal);
   server.Send(keys::kEsc);
   client.Send(keys::kEsc);
   server.Drain(Ms(300));
-  std::filesystem::remove_all(serverFolder);
-  std::filesystem::remove_all(clientFolder);
 }
 
 }  // namespace

@@ -7,20 +7,11 @@
 #include <thread>
 
 #include "platform/host/room_crypto.h"
+#include "support/hex_text.h"
 
 namespace astrion::e2e {
 
 namespace {
-
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
-}
 
 std::uint64_t Number(const std::uint8_t* at) {
   std::uint64_t value = 0;
@@ -81,7 +72,7 @@ RoomStreams OpenRoomStreams(const std::vector<Carried>& messages, const std::str
     const std::uint64_t number = Number(plain.data() + 8);
     if (number == 0) continue;
     const std::vector<std::uint8_t> payload(plain.begin() + 16, plain.end());
-    auto& direction = chunks[{Hex(from), Hex(to)}];
+    auto& direction = chunks[{ToHex(from), ToHex(to)}];
     if (const auto seen = direction.find(number); seen != direction.end()) {
       if (seen->second != payload) result.copiesDiffer = true;
     } else {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "support/loopback_port.h"
 #include "web_socket_frames.h"
 
 namespace astrion::e2e {
@@ -40,31 +41,15 @@ std::vector<std::uint8_t> Packet(std::uint8_t first, const std::vector<std::uint
   return packet;
 }
 
-// A listening socket on a free port of 127.0.0.1, and its port.
-int ListenOnLoopback(int* port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) ::close(fd);
-    throw std::runtime_error("no port for the broker");
-  }
-  *port = ntohs(address.sin_port);
-  return fd;
-}
-
 }  // namespace
 
 HostileBroker::HostileBroker() {
-  listenFd_ = ListenOnLoopback(&port_);
-  try {
-    webSocketFd_ = ListenOnLoopback(&webSocketPort_);
-  } catch (...) {
+  listenFd_ = testing::ListenOnLoopback(8, port_);
+  if (listenFd_ < 0) throw std::runtime_error("no port for the broker");
+  webSocketFd_ = testing::ListenOnLoopback(8, webSocketPort_);
+  if (webSocketFd_ < 0) {
     ::close(listenFd_);
-    throw;
+    throw std::runtime_error("no port for the broker");
   }
   thread_ = std::thread(&HostileBroker::Serve, this);
 }

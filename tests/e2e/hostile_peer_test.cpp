@@ -38,11 +38,7 @@ std::string StartingTable() { return ReadAll(fs::path(ASTRION_DATA_DIR) / "astri
 
 // F2, the client's answer and port 1: the program calls the peer.
 ::testing::AssertionResult AskForTheLink(Terminal& t) {
-  t.Tap(Key::kF2);
-  if (auto shown = WaitForText(t, 1, 1, "Ist dieser Rechner der Server (J/N)? "); !shown) return shown;
-  t.Type("n");
-  if (auto shown = WaitForText(t, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "); !shown) return shown;
-  t.Type("1");
+  if (auto answered = AnswerSetUp(t, "n"); !answered) return answered;
   return WaitForText(t, 1, 1, "Suche Verbindung!");
 }
 

@@ -24,14 +24,6 @@ void TapPaced(Terminal& t, std::initializer_list<Key> keys, Millis gap) {
   }
 }
 
-void AnswerSetUp(Terminal& t, const char* role) {
-  t.Tap(Key::kF2);
-  ASSERT_TRUE(WaitForText(t, 1, 1, "Ist dieser Rechner der Server (J/N)? "));
-  t.Type(role);
-  ASSERT_TRUE(WaitForText(t, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "));
-  t.Type("1");
-}
-
 // The rows that lost keys: Right x5 50 ms apart, then Enter, from 0:0:1; and
 // Right x5, Down x2, PgUp x2, Enter from 0:2:4. Every key acts.
 TEST_P(KeysTest, TwoPlayerRowsOverTcpLoseNoKey) {
@@ -42,9 +34,9 @@ TEST_P(KeysTest, TwoPlayerRowsOverTcpLoseNoKey) {
   ASSERT_TRUE(WaitForMenu(server, kFirstMenu));
   ASSERT_TRUE(EnterName(client, "Klara"));
   ASSERT_TRUE(EnterName(server, "Sven"));
-  ASSERT_NO_FATAL_FAILURE(AnswerSetUp(client, "n"));
+  ASSERT_TRUE(AnswerSetUp(client, "n"));
   ASSERT_TRUE(WaitForText(client, 1, 1, "Suche Verbindung!"));
-  ASSERT_NO_FATAL_FAILURE(AnswerSetUp(server, "j"));
+  ASSERT_TRUE(AnswerSetUp(server, "j"));
   ASSERT_TRUE(server.WaitFor([&] { return GameScreenShown(server); }, 20s)) << server.Dump();
   ASSERT_TRUE(client.WaitFor([&] { return GameScreenShown(client); }, 20s)) << client.Dump();
 

@@ -6,21 +6,17 @@
 #include <unistd.h>
 
 #include "program_screens.h"
+#include "support/loopback_port.h"
 
 namespace astrion::e2e {
 namespace {
 
 TEST(ListenAtStart, APortThatCannotBeHadEndsTheProgramBeforeTheScreen) {
   // Another program holds this one.
-  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(holder, 1), 0);
-  ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string taken = "listen:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  int heldPort = 0;
+  const int holder = testing::ListenOnLoopback(1, heldPort);
+  ASSERT_GE(holder, 0);
+  const std::string taken = "listen:127.0.0.1:" + std::to_string(heldPort);
 
   struct Case {
     std::string device;
@@ -44,6 +40,9 @@ TEST(ListenAtStart, APortThatCannotBeHadEndsTheProgramBeforeTheScreen) {
   Terminal game(Options().Arguments({"--mute", "--com1", "listen:127.0.0.1:" + std::to_string(port)}));
   ASSERT_TRUE(game.WaitFor([&] { return game.Output().size() > 0; }, 5s));
   const int late = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   EXPECT_NE(::bind(late, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(late);

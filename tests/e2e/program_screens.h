@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "cube_search.h"
 #include "terminal_harness.h"
@@ -45,6 +47,17 @@ inline ::testing::AssertionResult EnterName(Terminal& t, const std::string& name
   t.Tap(Key::kEnter);
   if (auto menu = WaitForMenu(t); !menu) return menu;
   return WaitForText(t, 20, 49, "[" + name + "]");
+}
+
+// F2, the answer to whether this machine is the server (`role`: "j" or
+// "n") and port 1.
+inline ::testing::AssertionResult AnswerSetUp(Terminal& t, const char* role) {
+  t.Tap(Key::kF2);
+  if (auto shown = WaitForText(t, 1, 1, "Ist dieser Rechner der Server (J/N)? "); !shown) return shown;
+  t.Type(role);
+  if (auto shown = WaitForText(t, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "); !shown) return shown;
+  t.Type("1");
+  return ::testing::AssertionSuccess();
 }
 
 inline bool GameScreenShown(const Terminal& t) {
@@ -103,6 +116,33 @@ inline bool IsProbeResult(char32_t glyph) {
 }
 
 inline constexpr const char* kHallOfFameTitle = "                 Hall of Fame                  ";
+
+// From a two-player game with ESC: the hall of fame, then the menu.
+inline ::testing::AssertionResult LeaveToMenu(Terminal& t) {
+  t.Tap(Key::kEsc);
+  if (auto shown = WaitForText(t, 1, 17, kHallOfFameTitle); !shown) return shown;
+  t.Tap(Key::kEsc);
+  return WaitForMenu(t);
+}
+
+// Finds all of `ships`, the nearest to the cursor first, each noted in
+// `sees`; after each but the last, waits for the count of ships found.
+inline ::testing::AssertionResult FindEveryShip(Terminal& t, CellAt& cursor, std::vector<CellAt> ships,
+                                                CubeSearch& sees) {
+  for (std::size_t i = 0; i < ships.size(); ++i) {
+    const CellAt from = cursor;
+    std::sort(ships.begin() + static_cast<std::ptrdiff_t>(i), ships.end(),
+              [&](CellAt a, CellAt b) { return Distance(from, a) < Distance(from, b); });
+    if (auto moved = MoveTo(t, cursor, ships[i], true); !moved) return moved;
+    t.Tap(Key::kEnter);
+    sees.Record(cursor, CubeSearch::kFoundShip);
+    if (i + 1 == ships.size()) break;
+    if (auto found = WaitForText(t, 18, 1, "gefundene Raumschiffe: " + std::to_string(i + 1) + " ", 10s); !found) {
+      return found;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // Whether the program left the terminal as it found it.
 inline void ExpectModesRestored(const Terminal& t) {

@@ -9,6 +9,7 @@
 #include "broker_listener.h"
 #include "platform/host/room_code.h"
 #include "program_screens.h"
+#include "room_support.h"
 
 namespace astrion::e2e {
 namespace {
@@ -90,7 +91,7 @@ TEST(RoomsBehindNat, TwoPlayersWhoseRoutersLetNothingInPlayThroughABrokerOutside
   ASSERT_TRUE(world.Ready()) << "network namespaces, veth pairs and nftables are needed";
   LocalBroker broker(world.Namespace("inet"), "10.77.0.1");
   const std::string code = RoomCodeText(FreshRoomSecret());
-  const std::vector<std::string> arguments = {"--mute", "--com1", "room:" + code, "--broker", broker.Url()};
+  const std::vector<std::string> arguments = RoomArguments(code, broker.Url());
   Terminal client(InNamespace(world.Namespace("a"), arguments));
   Terminal server(InNamespace(world.Namespace("b"), arguments));
 
@@ -98,13 +99,8 @@ TEST(RoomsBehindNat, TwoPlayersWhoseRoutersLetNothingInPlayThroughABrokerOutside
   ASSERT_TRUE(WaitForMenu(server, kFirstMenu)) << server.ErrorOutput();
   ASSERT_TRUE(EnterName(client, "Klara"));
   ASSERT_TRUE(EnterName(server, "Sven"));
-  for (auto [t, role] : {std::pair{&client, "n"}, std::pair{&server, "j"}}) {
-    t->Tap(Key::kF2);
-    ASSERT_TRUE(WaitForText(*t, 1, 1, "Ist dieser Rechner der Server (J/N)? "));
-    t->Type(role);
-    ASSERT_TRUE(WaitForText(*t, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "));
-    t->Type("1");
-  }
+  ASSERT_TRUE(AnswerSetUp(client, "n"));
+  ASSERT_TRUE(AnswerSetUp(server, "j"));
   ASSERT_TRUE(WaitForText(server, 12, 1, "Ebene 9: OK!", 20s));
   ASSERT_TRUE(client.WaitFor([&] { return GameScreenShown(client); }, 20s)) << client.Dump();
   ASSERT_TRUE(server.WaitFor([&] { return GameScreenShown(server); }, 20s)) << server.Dump();
@@ -112,10 +108,7 @@ TEST(RoomsBehindNat, TwoPlayersWhoseRoutersLetNothingInPlayThroughABrokerOutside
   server.Tap(Key::kEnter);
   ASSERT_TRUE(WaitForText(client, 20, 40, "Sven (Suchzüge): 1 ", 10s));
   for (Terminal* t : {&client, &server}) {
-    t->Tap(Key::kEsc);
-    ASSERT_TRUE(WaitForText(*t, 1, 17, kHallOfFameTitle));
-    t->Tap(Key::kEsc);
-    ASSERT_TRUE(WaitForMenu(*t));
+    ASSERT_TRUE(LeaveToMenu(*t));
     t->Tap(Key::kEsc);
     EXPECT_EQ(t->WaitForExit(5s), 0);
   }

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 
 #include "cube_search.h"
@@ -19,45 +18,16 @@
 #include "hostile_broker.h"
 #include "platform/host/room_code.h"
 #include "program_screens.h"
+#include "room_support.h"
 
 namespace astrion::e2e {
 namespace {
 
-// The server's streams in what a broker carried, opened with the code:
-// those that begin with its role, each with the key of its direction.
-std::vector<std::pair<std::pair<std::string, std::string>, std::string>> ServerStreams(
-    const std::vector<Carried>& carried, const std::string& code) {
-  std::vector<std::pair<std::pair<std::string, std::string>, std::string>> found;
-  for (const auto& [key, bytes] : OpenRoomStreams(carried, code).streams) {
-    std::string text(bytes.begin(), bytes.end());
-    if (text.starts_with("server\n")) found.emplace_back(key, std::move(text));
-  }
-  return found;
-}
-
-// The ten plane lines of a server's layout in its stream.
-std::vector<std::string> PlaneLines(const std::string& fromServer) {
-  std::vector<std::string> planes;
-  std::stringstream lines(fromServer);
-  for (std::string line; planes.size() < 10 && std::getline(lines, line);) {
-    if (line.size() == 100 && line.find_first_not_of(std::string("\0\1", 2)) == std::string::npos) planes.push_back(line);
-  }
-  return planes;
-}
-
+// The server's layout in what a broker carried, when it carried one stream
+// of the server's.
 std::vector<std::string> ServerPlanes(const std::vector<Carried>& carried, const std::string& code) {
   const auto found = ServerStreams(carried, code);
-  return found.size() != 1 ? std::vector<std::string>() : PlaneLines(found.front().second);
-}
-
-std::vector<CellAt> CellsIn(const std::vector<std::string>& planes, bool ships) {
-  std::vector<CellAt> cells;
-  for (int z = 0; z < static_cast<int>(planes.size()); ++z) {
-    for (int k = 0; k < 100; ++k) {
-      if ((planes[static_cast<std::size_t>(z)][static_cast<std::size_t>(k)] == 1) == ships) cells.push_back({k % 10, k / 10, z});
-    }
-  }
-  return cells;
+  return found.size() != 1 ? std::vector<std::string>() : PlaneLines(found.front());
 }
 
 // The page's side, a child process that does what each line it is given
@@ -133,7 +103,7 @@ TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
   LocalBroker broker;
   BrokerListener listener(broker.Port());
   const std::string code = RoomCodeText(FreshRoomSecret());
-  Terminal server(Options().Arguments({"--mute", "--com1", "room:" + code, "--broker", broker.Url()}));
+  Terminal server(Options().Arguments(RoomArguments(code, broker.Url())));
   const std::vector<int> table = HallOfFameMoves(server.Folder() / "astrion.hit");
   ASSERT_TRUE(WaitForMenu(server, kFirstMenu));
   ASSERT_TRUE(EnterName(server, "Sven"));
@@ -141,19 +111,15 @@ TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
   ASSERT_TRUE(peer.Started());
 
   // The server answers first: the room holds its lines until the page is there.
-  server.Tap(Key::kF2);
-  ASSERT_TRUE(WaitForText(server, 1, 1, "Ist dieser Rechner der Server (J/N)? "));
-  server.Type("j");
-  ASSERT_TRUE(WaitForText(server, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "));
-  server.Type("1");
+  ASSERT_TRUE(AnswerSetUp(server, "j"));
   peer.Do("answer");
   ASSERT_TRUE(WaitForText(server, 1, 1, "Verbindung steht!", 60s));
   ASSERT_TRUE(WaitForText(server, 12, 1, "Ebene 9: OK!", 20s));
   ASSERT_TRUE(server.WaitFor([&] { return GameScreenShown(server); }, 15s)) << server.Dump();
 
-  const auto planes = ServerPlanes(listener.Messages(), code);
+  const auto planes = PlaneLines(ServerStream(listener, code));
   ASSERT_EQ(planes.size(), 10u);
-  std::vector<CellAt> ships = CellsIn(planes, true);
+  const std::vector<CellAt> ships = CellsIn(planes, true);
   const std::vector<CellAt> empty = CellsIn(planes, false);
   ASSERT_EQ(ships.size(), 15u);
 
@@ -170,17 +136,7 @@ TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
   // The server finds every ship, the nearest first.
   CubeSearch sees;
   sees.Record(empty.front(), 0);
-  for (std::size_t i = 0; i < ships.size(); ++i) {
-    const CellAt from = cursor;
-    std::sort(ships.begin() + static_cast<std::ptrdiff_t>(i), ships.end(),
-              [&](CellAt a, CellAt b) { return Distance(from, a) < Distance(from, b); });
-    ASSERT_TRUE(MoveTo(server, cursor, ships[i], true));
-    server.Tap(Key::kEnter);
-    sees.Record(cursor, CubeSearch::kFoundShip);
-    if (i + 1 < ships.size()) {
-      ASSERT_TRUE(WaitForText(server, 18, 1, "gefundene Raumschiffe: " + std::to_string(i + 1) + " ", 10s));
-    }
-  }
+  ASSERT_TRUE(FindEveryShip(server, cursor, ships, sees));
   ASSERT_TRUE(server.WaitFor([&] { return server.Text(9, 27, 25) == "*****  *  *****  *****  *"; }, 10s)) << server.Dump();
   const int moves = 1 + static_cast<int>(ships.size());
   const int position = RankOf(table, moves);
@@ -197,11 +153,7 @@ TEST(PageAgainstNative, AWholeGameThroughTheRoom) {
 // before when `pageFirst`.
 void BothAnswer(Terminal& server, PagePeer& peer, bool pageFirst) {
   if (pageFirst) peer.Do("answer");
-  server.Tap(Key::kF2);
-  ASSERT_TRUE(WaitForText(server, 1, 1, "Ist dieser Rechner der Server (J/N)? "));
-  server.Type("j");
-  ASSERT_TRUE(WaitForText(server, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "));
-  server.Type("1");
+  ASSERT_TRUE(AnswerSetUp(server, "j"));
   if (!pageFirst) {
     ASSERT_TRUE(WaitForText(server, 1, 1, "Suche Verbindung!"));
     peer.Do("answer");
@@ -229,7 +181,7 @@ TEST(PageAgainstNative, AHostileBrokerGetsNothingToThePageThatTheProgramDidNotSe
   if (!PageBuilt()) GTEST_SKIP() << "run by the web stage, with the built page";
   HostileBroker broker;
   const std::string code = RoomCodeText(FreshRoomSecret());
-  Terminal server(Options().Arguments({"--mute", "--com1", "room:" + code, "--broker", broker.Url()}));
+  Terminal server(Options().Arguments(RoomArguments(code, broker.Url())));
   ASSERT_TRUE(WaitForMenu(server, kFirstMenu));
   ASSERT_TRUE(EnterName(server, "Sven"));
   PagePeer peer(code, broker.WebSocketUrl());
@@ -249,11 +201,11 @@ TEST(PageAgainstNative, AHostileBrokerGetsNothingToThePageThatTheProgramDidNotSe
   ASSERT_NO_FATAL_FAILURE(BothLeave(server, peer, reports[0]));
 
   // The second game, the server first: a miss each way, then a find.
-  const auto first = ServerStreams(broker.Published(), code);
+  const auto first = KeyedServerStreams(broker.Published(), code);
   ASSERT_EQ(first.size(), 1u);
   ASSERT_NO_FATAL_FAILURE(BothAnswer(server, peer, false));
   cursor = {0, 0, 0};
-  const auto second = ServerStreams(broker.Published(), code);
+  const auto second = KeyedServerStreams(broker.Published(), code);
   ASSERT_EQ(second.size(), 2u);
   const auto secondGame = std::find_if(second.begin(), second.end(), [&](const auto& stream) { return stream.first != first.front().first; });
   ASSERT_NE(secondGame, second.end());
@@ -275,7 +227,7 @@ TEST(PageAgainstNative, AHostileBrokerGetsNothingToThePageThatTheProgramDidNotSe
   // Each game's stream as the page's game received it is the start of the
   // one the server sent to it, as published: nothing forged, changed, lost
   // in between, repeated or from the other game.
-  const auto streams = ServerStreams(broker.Published(), code);
+  const auto streams = KeyedServerStreams(broker.Published(), code);
   ASSERT_EQ(streams.size(), 2u);
   PageReport total;
   std::array<std::ptrdiff_t, 2> matched{-1, -1};

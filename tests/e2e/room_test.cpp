@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <sstream>
 #include <thread>
 
 #include "cube_search.h"
@@ -13,13 +11,10 @@
 #include "broker_listener.h"
 #include "platform/host/room_code.h"
 #include "program_screens.h"
+#include "room_support.h"
 
 namespace astrion::e2e {
 namespace {
-
-std::vector<std::string> RoomArguments(const std::string& code, const LocalBroker& broker) {
-  return {"--mute", "--com1", "room:" + code, "--broker", broker.Url()};
-}
 
 // Both at the menu with a name; the client answers first, the server after,
 // unless `serverFirst`.
@@ -32,22 +27,15 @@ void Connect(Terminal& client, Terminal& server, bool serverFirst = false, Milli
   if (server.Text(20, 49, 6) != "[Sven]") {
     ASSERT_TRUE(EnterName(server, "Sven"));
   }
-  const auto answer = [](Terminal& t, const char* role) {
-    t.Tap(Key::kF2);
-    ASSERT_TRUE(WaitForText(t, 1, 1, "Ist dieser Rechner der Server (J/N)? "));
-    t.Type(role);
-    ASSERT_TRUE(WaitForText(t, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "));
-    t.Type("1");
-  };
   if (serverFirst) {
-    answer(server, "j");
+    ASSERT_TRUE(AnswerSetUp(server, "j"));
     ASSERT_TRUE(WaitForText(server, 1, 1, "Suche Verbindung!"));
     server.WaitFor([] { return false; }, 1s);
-    answer(client, "n");
+    ASSERT_TRUE(AnswerSetUp(client, "n"));
   } else {
-    answer(client, "n");
+    ASSERT_TRUE(AnswerSetUp(client, "n"));
     ASSERT_TRUE(WaitForText(client, 1, 1, "Suche Verbindung!"));
-    answer(server, "j");
+    ASSERT_TRUE(AnswerSetUp(server, "j"));
   }
   ASSERT_TRUE(WaitForText(server, 1, 1, "Verbindung steht!"));
   ASSERT_TRUE(WaitForText(client, 2, 1, "server "));
@@ -56,44 +44,6 @@ void Connect(Terminal& client, Terminal& server, bool serverFirst = false, Milli
   ASSERT_TRUE(server.WaitFor([&] { return GameScreenShown(server); })) << server.Dump();
   EXPECT_EQ(server.Text(22, 1, 22), "Du bist dran!         ");
   EXPECT_EQ(client.Text(22, 1, 16), "Sven ist am Zug!");
-}
-
-// The server's streams, opened with the code: those that begin with its role.
-std::vector<std::string> ServerStreams(const std::vector<Carried>& carried, const std::string& code,
-                                       RoomStreams* all = nullptr) {
-  RoomStreams opened = OpenRoomStreams(carried, code);
-  if (all != nullptr) *all = opened;
-  std::vector<std::string> found;
-  for (const auto& [key, bytes] : opened.streams) {
-    const std::string text(bytes.begin(), bytes.end());
-    if (text.starts_with("server\n")) found.push_back(text);
-  }
-  return found;
-}
-
-std::string ServerStream(BrokerListener& listener, const std::string& code, RoomStreams* all = nullptr) {
-  const auto found = ServerStreams(listener.Messages(), code, all);
-  return found.empty() ? std::string() : found.front();
-}
-
-// The ten plane lines of the server's layout in its stream.
-std::vector<std::string> PlaneLines(const std::string& fromServer) {
-  std::vector<std::string> planes;
-  std::stringstream lines(fromServer);
-  for (std::string line; planes.size() < 10 && std::getline(lines, line);) {
-    if (line.size() == 100 && line.find_first_not_of(std::string("\0\1", 2)) == std::string::npos) planes.push_back(line);
-  }
-  return planes;
-}
-
-std::vector<CellAt> ShipsIn(const std::vector<std::string>& planes, bool ships) {
-  std::vector<CellAt> cells;
-  for (int z = 0; z < static_cast<int>(planes.size()); ++z) {
-    for (int k = 0; k < 100; ++k) {
-      if ((planes[static_cast<std::size_t>(z)][static_cast<std::size_t>(k)] == 1) == ships) cells.push_back({k % 10, k / 10, z});
-    }
-  }
-  return cells;
 }
 
 ::testing::AssertionResult Probe(Terminal& t, CellAt at, int* result) {
@@ -109,20 +59,8 @@ std::vector<CellAt> ShipsIn(const std::vector<std::string>& planes, bool ships) 
 // The server finds every ship, the nearest first; both rank its win.
 void ServerWins(Terminal& server, Terminal& client, std::vector<CellAt> ships, CellAt serverCursor, int movesSoFar,
                 const std::vector<int>& table) {
-  for (std::size_t i = 0; i < ships.size(); ++i) {
-    const CellAt from = i == 0 ? serverCursor : ships[i - 1];
-    std::sort(ships.begin() + static_cast<std::ptrdiff_t>(i), ships.end(),
-              [&](CellAt a, CellAt b) { return Distance(from, a) < Distance(from, b); });
-  }
   CubeSearch sees;
-  for (std::size_t i = 0; i < ships.size(); ++i) {
-    ASSERT_TRUE(MoveTo(server, serverCursor, ships[i], true));
-    server.Tap(Key::kEnter);
-    sees.Record(serverCursor, CubeSearch::kFoundShip);
-    if (i + 1 < ships.size()) {
-      ASSERT_TRUE(WaitForText(server, 18, 1, "gefundene Raumschiffe: " + std::to_string(i + 1) + " ", 10s));
-    }
-  }
+  ASSERT_TRUE(FindEveryShip(server, serverCursor, ships, sees));
   ASSERT_TRUE(server.WaitFor([&] { return server.Text(9, 27, 25) == "*****  *  *****  *****  *"; }, 10s)) << server.Dump();
   ASSERT_TRUE(client.WaitFor([&] { return client.Text(9, 11, 9) == "*   *  **"; }, 10s)) << client.Dump();
   const int moves = movesSoFar + static_cast<int>(ships.size());
@@ -146,20 +84,20 @@ TEST(TwoPlayersInARoom, AWholeGameThroughTheBrokerWhichSeesNoCodeNameOrLayout) {
   LocalBroker broker;
   BrokerListener listener(broker.Port());
   const std::string code = RoomCodeText(FreshRoomSecret());
-  Terminal client(Options().Arguments(RoomArguments(code, broker)));
-  Terminal server(Options().Kind(TerminalKind::kKitty).Arguments(RoomArguments(code, broker)));
+  Terminal client(Options().Arguments(RoomArguments(code, broker.Url())));
+  Terminal server(Options().Kind(TerminalKind::kKitty).Arguments(RoomArguments(code, broker.Url())));
   const std::vector<int> table = HallOfFameMoves(server.Folder() / "astrion.hit");
   ASSERT_NO_FATAL_FAILURE(Connect(client, server));
   {
-    Terminal third(Options().Arguments(RoomArguments(code, broker)));
+    Terminal third(Options().Arguments(RoomArguments(code, broker.Url())));
     EXPECT_EQ(third.WaitForExit(10s), 69);
     EXPECT_NE(third.ErrorOutput().find("the room is full"), std::string::npos) << third.ErrorOutput();
   }
 
   const auto planes = PlaneLines(ServerStream(listener, code));
   ASSERT_EQ(planes.size(), 10u) << "the layout, opened with the code";
-  const std::vector<CellAt> ships = ShipsIn(planes, true);
-  const std::vector<CellAt> empty = ShipsIn(planes, false);
+  const std::vector<CellAt> ships = CellsIn(planes, true);
+  const std::vector<CellAt> empty = CellsIn(planes, false);
   ASSERT_EQ(ships.size(), 15u);
 
   // A miss each way: the probe, the turn and the figures cross the room.
@@ -208,14 +146,14 @@ TEST(TwoPlayersInARoom, TheBrokerStoppedForTwentySecondsMidGameLosesNothing) {
   LocalBroker broker;
   BrokerListener listener(broker.Port());
   const std::string code = RoomCodeText(FreshRoomSecret());
-  Terminal client(Options().Arguments(RoomArguments(code, broker)));
-  Terminal server(Options().Arguments(RoomArguments(code, broker)));
+  Terminal client(Options().Arguments(RoomArguments(code, broker.Url())));
+  Terminal server(Options().Arguments(RoomArguments(code, broker.Url())));
   const std::vector<int> table = HallOfFameMoves(server.Folder() / "astrion.hit");
   ASSERT_NO_FATAL_FAILURE(Connect(client, server));
   const auto planes = PlaneLines(ServerStream(listener, code));
   ASSERT_EQ(planes.size(), 10u);
-  const std::vector<CellAt> ships = ShipsIn(planes, true);
-  const std::vector<CellAt> empty = ShipsIn(planes, false);
+  const std::vector<CellAt> ships = CellsIn(planes, true);
+  const std::vector<CellAt> empty = CellsIn(planes, false);
 
   CellAt serverCursor{0, 0, 0}, clientCursor{0, 0, 0};
   int result = 0;
@@ -246,20 +184,14 @@ TEST(TwoPlayersInARoom, TheBrokerStoppedForTwentySecondsMidGameLosesNothing) {
 TEST(TwoPlayersInARoom, AHostileBrokerGetsNothingToTheGameThatThePeerDidNotSend) {
   HostileBroker broker;
   const std::string code = RoomCodeText(FreshRoomSecret());
-  const std::vector<std::string> arguments = {"--mute", "--com1", "room:" + code, "--broker", broker.Url()};
-  Terminal client(Options().Arguments(arguments));
-  Terminal server(Options().Kind(TerminalKind::kKitty).Arguments(arguments));
+  Terminal client(Options().Arguments(RoomArguments(code, broker.Url())));
+  Terminal server(Options().Kind(TerminalKind::kKitty).Arguments(RoomArguments(code, broker.Url())));
   // What the broker loses is sent again a second later: waits are longer.
   ASSERT_NO_FATAL_FAILURE(Connect(client, server, false, 60s));
   int result = 0;
   ASSERT_TRUE(Probe(server, {0, 0, 0}, &result));
   ASSERT_TRUE(WaitForText(client, 20, 40, "Sven (Suchzüge): 1 ", 30s));
-  for (Terminal* t : {&client, &server}) {
-    t->Tap(Key::kEsc);
-    ASSERT_TRUE(WaitForText(*t, 1, 17, kHallOfFameTitle));
-    t->Tap(Key::kEsc);
-    ASSERT_TRUE(WaitForMenu(*t));
-  }
+  for (Terminal* t : {&client, &server}) ASSERT_TRUE(LeaveToMenu(*t));
   const std::vector<std::string> firstGame = ServerStreams(broker.Published(), code);
   ASSERT_EQ(firstGame.size(), 1u);
 
@@ -269,8 +201,8 @@ TEST(TwoPlayersInARoom, AHostileBrokerGetsNothingToTheGameThatThePeerDidNotSend)
     if (stream != firstGame.front()) planes = PlaneLines(stream);
   }
   ASSERT_EQ(planes.size(), 10u);
-  const std::vector<CellAt> ships = ShipsIn(planes, true);
-  const std::vector<CellAt> empty = ShipsIn(planes, false);
+  const std::vector<CellAt> ships = CellsIn(planes, true);
+  const std::vector<CellAt> empty = CellsIn(planes, false);
   CellAt serverCursor{0, 0, 0}, clientCursor{0, 0, 0};
   // Server misses, client misses, server finds a ship: each figure crosses.
   ASSERT_TRUE(MoveTo(server, serverCursor, empty.front(), true));
@@ -295,10 +227,7 @@ TEST(TwoPlayersInARoom, AHostileBrokerGetsNothingToTheGameThatThePeerDidNotSend)
   EXPECT_GT(done.flipped, 0);
   EXPECT_GT(done.replayed, 0);
   for (Terminal* t : {&client, &server}) {
-    t->Tap(Key::kEsc);
-    ASSERT_TRUE(WaitForText(*t, 1, 17, kHallOfFameTitle));
-    t->Tap(Key::kEsc);
-    ASSERT_TRUE(WaitForMenu(*t));
+    ASSERT_TRUE(LeaveToMenu(*t));
     t->Tap(Key::kEsc);
     EXPECT_EQ(t->WaitForExit(5s), 0);
   }

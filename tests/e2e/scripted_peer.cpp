@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "support/loopback_port.h"
+
 namespace astrion::e2e {
 
 namespace {
@@ -22,15 +24,7 @@ int MillisecondsLeft(SteadyClock::time_point deadline) {
 }  // namespace
 
 ScriptedPeer::ScriptedPeer() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(listener_, 4) == 0 &&
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port_ = ntohs(address.sin_port);
-  }
+  listener_ = testing::ListenOnLoopback(4, port_);
 }
 
 ScriptedPeer::~ScriptedPeer() {

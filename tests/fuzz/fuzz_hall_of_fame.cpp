@@ -2,12 +2,12 @@
 // file that passes must save and load back to the identical table.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "halloffame/hall_of_fame.h"
+#include "platform/host/bytes_reader.h"
 #include "support/virtual_platform.h"
 
 namespace {
@@ -15,26 +15,10 @@ namespace {
 using namespace astrion;
 using namespace astrion::testing;
 
-class MemoryFile final : public FileReader {
- public:
-  explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  int Read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-    got = std::min(buffer.size(), bytes_.size() - position_);
-    // An empty input has no data pointer at all.
-    if (got != 0) std::memcpy(buffer.data(), bytes_.data() + position_, got);
-    position_ += got;
-    return dos_error::kNone;
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t position_ = 0;
-};
-
 class MemoryFileSystem final : public FileSystem {
  public:
   int OpenForReading(std::string_view, std::unique_ptr<FileReader>& reader) override {
-    reader = std::make_unique<MemoryFile>(content);
+    reader = std::make_unique<BytesReader>(content);
     return dos_error::kNone;
   }
   int Replace(std::string_view, std::span<const std::uint8_t> bytes) override {

@@ -249,22 +249,7 @@ export class PageDriver {
   }
 }
 
-// Named steps that print their outcome; a failed step ends the run.
-export function Steps() {
-  const steps = { failures: 0 };
-  steps.Step = async (name, body) => {
-    const started = Date.now();
-    try {
-      await body();
-      console.log(`ok   ${name} (${Date.now() - started} ms)`);
-    } catch (error) {
-      ++steps.failures;
-      console.log(`FAIL ${name}\n${error.stack || error}`);
-      throw error;
-    }
-  };
-  return steps;
-}
+export { Steps } from './steps.mjs';
 
 // Where the screen and the touch keys sit, and whether the page can scroll.
 export async function Layout(page) {

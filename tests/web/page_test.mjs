@@ -10,24 +10,15 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { Cp437Bytes, OpenPage } from './page_driver.mjs';
+import { Steps } from './steps.mjs';
 
 const folder = process.argv[2];
 const root = new URL('../..', import.meta.url).pathname;
 const kStartingFile = readFileSync(join(root, 'data/astrion.hit'));
 const kHallOfFameTitle = '                 Hall of Fame                  ';
 
-let failures = 0;
-async function Step(name, body) {
-  const started = Date.now();
-  try {
-    await body();
-    console.log(`ok   ${name} (${Date.now() - started} ms)`);
-  } catch (error) {
-    ++failures;
-    console.log(`FAIL ${name}\n${error.stack || error}`);
-    throw error;
-  }
-}
+const steps = Steps();
+const { Step } = steps;
 
 async function ExpectCanvasMatches(driver, what) {
   const check = await driver.CanvasAgainstVideoMemory();
@@ -278,5 +269,5 @@ try {
 } finally {
   await driver.close();
 }
-console.log(failures === 0 ? 'all page tests passed' : `${failures} page tests failed`);
-process.exit(failures === 0 ? 0 : 1);
+console.log(steps.failures === 0 ? 'all page tests passed' : `${steps.failures} page tests failed`);
+process.exit(steps.failures === 0 ? 0 : 1);

@@ -8,23 +8,14 @@ import assert from 'node:assert/strict';
 
 import { StartBroker } from './local_broker.mjs';
 import { OpenPage } from './page_driver.mjs';
+import { Steps } from './steps.mjs';
 import { AnswerPortQuestion, Distance, EnterName, GameScreenShown, MoveTo, Probe } from './room_play.mjs';
 
 const folder = process.argv[2];
 const kCode = 'acid-bloom-fox-lemon-polar-tiger-wasp-zebra';
 
-let failures = 0;
-async function Step(name, body) {
-  const started = Date.now();
-  try {
-    await body();
-    console.log(`ok   ${name} (${Date.now() - started} ms)`);
-  } catch (error) {
-    ++failures;
-    console.log(`FAIL ${name}\n${error.stack || error}`);
-    throw error;
-  }
-}
+const steps = Steps();
+const { Step } = steps;
 
 // The server's layout as the client received it: ten lines of 100 bytes
 // 0 or 1, cell x + 10 y of plane z.
@@ -255,4 +246,4 @@ try {
   await client.close();
   broker.stop();
 }
-process.exit(failures === 0 ? 0 : 1);
+process.exit(steps.failures === 0 ? 0 : 1);

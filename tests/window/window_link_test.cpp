@@ -67,11 +67,7 @@ TEST(WindowAgainstTerminal, SetUpLayoutAndAProbeEachWayOverTcp) {
   ASSERT_TRUE(Shows(client, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "));
   client.Tap("1");
   ASSERT_TRUE(Shows(client, 1, 1, "Suche Verbindung!"));
-  server.Tap(Key::kF2);
-  ASSERT_TRUE(e2e::WaitForText(server, 1, 1, "Ist dieser Rechner der Server (J/N)? "));
-  server.Type("j");
-  ASSERT_TRUE(e2e::WaitForText(server, 2, 1, "Über welchen ComPort verläuft die Verbindung (1-1)? "));
-  server.Type("1");
+  ASSERT_TRUE(e2e::AnswerSetUp(server, "j"));
 
   ASSERT_TRUE(e2e::WaitForText(server, 12, 1, "Ebene 9: OK!", std::chrono::seconds(15)));
   ASSERT_TRUE(server.WaitFor([&] { return e2e::GameScreenShown(server); })) << server.Dump();

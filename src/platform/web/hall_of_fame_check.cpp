@@ -2,9 +2,9 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <vector>
 
+#include "platform/host/bytes_reader.h"
 #include "platform/host/idle_keyboard.h"
 #include "platform/host/silent_speaker.h"
 #include "platform/web/page_bridge.h"
@@ -23,27 +23,12 @@ constexpr std::string_view kHallOfFameName = "astrion.hit";
 
 // The loader reaches only the files, the screen (for its message) and the
 // end; the rest of the machine is there to make a Platform and stays still.
-class BytesReader final : public FileReader {
- public:
-  explicit BytesReader(std::span<const std::uint8_t> content) : content_(content) {}
-  int Read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-    got = std::min(buffer.size(), content_.size() - at_);
-    std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(at_), got, buffer.begin());
-    at_ += got;
-    return dos_error::kNone;
-  }
-
- private:
-  std::span<const std::uint8_t> content_;
-  std::size_t at_ = 0;
-};
-
 class OneFile final : public FileSystem {
  public:
   explicit OneFile(std::span<const std::uint8_t> content) : content_(content) {}
   int OpenForReading(std::string_view name, std::unique_ptr<FileReader>& reader) override {
     if (name != kHallOfFameName) return dos_error::kFileNotFound;
-    reader = std::make_unique<BytesReader>(content_);
+    reader = std::make_unique<BytesReader>(std::vector<std::uint8_t>(content_.begin(), content_.end()));
     return dos_error::kNone;
   }
   int Replace(std::string_view, std::span<const std::uint8_t>) override { return dos_error::kAccessDenied; }
