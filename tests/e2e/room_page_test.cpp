@@ -19,6 +19,7 @@
 #include "platform/host/room_code.h"
 #include "program_screens.h"
 #include "room_support.h"
+#include "support/hex_text.h"
 
 namespace astrion::e2e {
 namespace {
@@ -73,10 +74,9 @@ struct PageReport {
   int unreadable = -1, replayed = -1, foreign = -1, misordered = -1, errors = -1;
 };
 
-std::string FromHex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
+std::string TextFromHex(const std::string& hex) {
+  const std::vector<std::uint8_t> bytes = FromHex(hex);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 PageReport ReadReport(const std::filesystem::path& path) {
@@ -88,7 +88,7 @@ PageReport ReadReport(const std::filesystem::path& path) {
       // An empty stream leaves the rest of its line empty.
       if (in.peek() == ' ') in.get();
       if (in.peek() != '\n') in >> hex;
-      (name == "received" ? report.received : report.sent) = FromHex(hex);
+      (name == "received" ? report.received : report.sent) = TextFromHex(hex);
     } else if (name == "drops") {
       in >> report.unreadable >> report.replayed >> report.foreign >> report.misordered;
     } else if (name == "errors") {
