@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -30,6 +31,12 @@ class HostileBroker {
   // What it did, counted.
   struct Mischief {
     int dropped = 0, doubled = 0, held = 0, flipped = 0, replayed = 0;
+    // Whether every kind of mischief was done at least once.
+    bool EveryKind() const { return dropped > 0 && doubled > 0 && held > 0 && flipped > 0 && replayed > 0; }
+    friend std::ostream& operator<<(std::ostream& out, const Mischief& m) {
+      return out << "dropped " << m.dropped << ", doubled " << m.doubled << ", held " << m.held << ", flipped "
+                 << m.flipped << ", replayed " << m.replayed;
+    }
   };
   Mischief Done();
 

@@ -248,11 +248,7 @@ TEST(PageAgainstNative, AHostileBrokerGetsNothingToThePageThatTheProgramDidNotSe
   EXPECT_GT(total.replayed, 0) << "repeated messages were not counted";
   EXPECT_GT(total.foreign, 0) << "messages of other sessions were not counted";
   const HostileBroker::Mischief done = broker.Done();
-  EXPECT_GT(done.dropped, 0);
-  EXPECT_GT(done.doubled, 0);
-  EXPECT_GT(done.held, 0);
-  EXPECT_GT(done.flipped, 0);
-  EXPECT_GT(done.replayed, 0);
+  EXPECT_TRUE(done.EveryKind()) << done;
   server.Tap(Key::kEsc);
   EXPECT_EQ(server.WaitForExit(5s), 0);
 }

@@ -221,11 +221,7 @@ TEST(TwoPlayersInARoom, AHostileBrokerGetsNothingToTheGameThatThePeerDidNotSend)
   EXPECT_EQ(client.Text(20, 1, 21), "Sven (Raumschiffe): 1");
 
   const HostileBroker::Mischief done = broker.Done();
-  EXPECT_GT(done.dropped, 0);
-  EXPECT_GT(done.doubled, 0);
-  EXPECT_GT(done.held, 0);
-  EXPECT_GT(done.flipped, 0);
-  EXPECT_GT(done.replayed, 0);
+  EXPECT_TRUE(done.EveryKind()) << done;
   for (Terminal* t : {&client, &server}) {
     ASSERT_TRUE(LeaveToMenu(*t));
     t->Tap(Key::kEsc);
