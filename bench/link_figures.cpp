@@ -104,14 +104,37 @@ void AnswerSetUp(PtyProcess& game, std::string_view role) {
   game.Send("1");
 }
 
-// Probes on `prober` and returns how long after its screen showed the probe
-// the other screen showed the peer's new figures; negative when none came.
-double ProbeLatency(PtyProcess& prober, PtyProcess& watcher) {
+namespace {
+
+// The cells of the first plane one after another, row by row and each row
+// the other way round, so that every probe finds an unprobed cell.
+class PlaneWalk {
+ public:
+  // The key that moves the cursor on to the next cell.
+  std::string_view Step() {
+    const bool rightwards = row_ % 2 == 0;
+    if (rightwards ? column_ < 9 : column_ > 0) {
+      column_ += rightwards ? 1 : -1;
+      return rightwards ? keys::kRight : keys::kLeft;
+    }
+    ++row_;
+    return keys::kDown;
+  }
+
+ private:
+  int column_ = 0;
+  int row_ = 0;
+};
+
+// Probes on `prober` after moving on by `walk` and returns how long after its
+// screen showed the probe the other screen showed the peer's new figures;
+// negative when none came (the peer held the turn).
+double ProbeLatency(PtyProcess& prober, PlaneWalk& walk, PtyProcess& watcher) {
   watcher.Drain(std::chrono::milliseconds(50));
   // A pass of the two-player loop lasts a read bound, so the move's frame may
   // come late; it must be in before the probe, or it is taken for the probe's.
   const std::size_t beforeMove = prober.Output().size();
-  prober.Send(keys::kRight);
+  prober.Send(walk.Step());
   prober.WaitFor(kFrameEnd, beforeMove, std::chrono::seconds(1));
   prober.Drain(std::chrono::milliseconds(50));
   const std::size_t proberFrom = prober.Output().size();
@@ -133,13 +156,18 @@ double ProbeLatency(PtyProcess& prober, PtyProcess& watcher) {
   return Milliseconds(watcher.ArrivalOf(watcherEnd - 1) - prober.ArrivalOf(proberEnd - 1));
 }
 
+}  // namespace
+
 std::vector<double> ProbeLatencies(PtyProcess& server, PtyProcess& client, int rounds, std::size_t samples) {
   std::vector<double> latencies;
-  // A probe refused because the peer holds the turn gives none.
+  PlaneWalk serverWalk;
+  PlaneWalk clientWalk;
+  // A probe refused because the peer holds the turn (after it found a ship)
+  // gives none.
   for (int round = 0; round < rounds && latencies.size() < samples; ++round) {
-    const double there = ProbeLatency(server, client);
+    const double there = ProbeLatency(server, serverWalk, client);
     if (there >= 0) latencies.push_back(there);
-    const double back = ProbeLatency(client, server);
+    const double back = ProbeLatency(client, clientWalk, server);
     if (back >= 0 && latencies.size() < samples) latencies.push_back(back);
   }
   return latencies;
@@ -148,7 +176,7 @@ std::vector<double> ProbeLatencies(PtyProcess& server, PtyProcess& client, int r
 void ReportProbeLatencies(const std::string& what, const std::vector<double>& latencies, double goalMs) {
   const double median = Quantile(latencies, 0.5);
   const double worst = Quantile(latencies, 1.0);
-  const std::string goal = Format("<= %.0f ms", goalMs);
+  const std::string goal = Format("<= %.4g ms", goalMs);
   Report(what + ", median)", Format("%.1f ms", median), goal, !latencies.empty() && median <= goalMs);
   Report(what + ", worst of " + std::to_string(latencies.size()) + ")", Format("%.1f ms", worst), goal,
          !latencies.empty() && worst <= goalMs);

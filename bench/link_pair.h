@@ -16,12 +16,10 @@ bool EnterName(PtyProcess& game, std::string_view name);
 // and port 1, each once its question is shown.
 void AnswerSetUp(PtyProcess& game, std::string_view role);
 
-// Probes on `prober` and returns how long after its screen showed the probe
-// the other screen showed the peer's new figures; negative when none came.
-double ProbeLatency(PtyProcess& prober, PtyProcess& watcher);
-
-// ProbeLatency on the server, then on the client, for `rounds` rounds or
-// until `samples` latencies came.
+// Probes on the server, then on the client, each time on a cell of its own
+// it has not probed yet, for `rounds` rounds or until `samples` latencies
+// came: how long after the prober's screen showed a probe the other screen
+// showed the prober's new figures.
 std::vector<double> ProbeLatencies(PtyProcess& server, PtyProcess& client, int rounds, std::size_t samples);
 
 // The median and the worst of `latencies` against `goalMs`; `what` names the

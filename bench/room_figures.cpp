@@ -3,6 +3,7 @@
 // game costs while it waits in the room.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +23,9 @@ namespace astrion::bench {
 namespace {
 
 using Ms = std::chrono::milliseconds;
+
+// As over a cable: the read bound and a little.
+constexpr double kLocalGoalMs = 35.0;
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
@@ -50,6 +54,27 @@ class DelayLine {
   }
   bool Ready() const { return ready_; }
   std::string Players() const { return "avd" + tag_ + "-p"; }
+
+  // The line's own round trip, in ms: the least of five TCP connects from
+  // the players' side to `port` of the broker's (a connect waits for one
+  // round trip); negative when none connected.
+  double RoundTripMs(int port) const {
+    const std::string command = "ip netns exec " + Players() +
+                                " bash -c 'for i in 1 2 3 4 5; do s=$EPOCHREALTIME; "
+                                "exec 3<>/dev/tcp/10.78.0.1/" + std::to_string(port) +
+                                " && echo $s $EPOCHREALTIME; exec 3<&-; done' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    double least = -1;
+    double started = 0;
+    double connected = 0;
+    while (std::fscanf(pipe, "%lf %lf", &started, &connected) == 2) {
+      const double ms = (connected - started) * 1000.0;
+      if (least < 0 || ms < least) least = ms;
+    }
+    ::pclose(pipe);
+    return least;
+  }
   std::string BrokerSide() const { return "avd" + tag_ + "-b"; }
 
  private:
@@ -108,14 +133,13 @@ void MeasureRoom(const Options& options) {
       Report("room through a local broker", "mosquitto did not start", "-", false);
       return;
     }
-    // As over a cable: the read bound and a little.
-    MeasureRoomPair(options, "local broker", broker->Url(), {}, 35.0);
+    MeasureRoomPair(options, "local broker", broker->Url(), {}, kLocalGoalMs);
   }
   if (geteuid() != 0) {
     Note("room through a line of 100 ms each way", "needs root (network namespaces)");
     return;
   }
-  DelayLine line;
+  const DelayLine line;
   std::optional<testing::LocalBroker> broker;
   if (line.Ready()) {
     try {
@@ -127,8 +151,15 @@ void MeasureRoom(const Options& options) {
     Report("room through a line of 100 ms each way", "line or broker not set up", "-", false);
     return;
   }
-  // A message crosses the line twice (to the broker and back): 200 ms more.
-  MeasureRoomPair(options, "broker 100 ms away each way", broker->Url(), line.Players(), 235.0);
+  // A message crosses the line twice (to the broker and on to the peer): the
+  // local broker's goal and one round trip of the line more.
+  const double roundTrip = line.RoundTripMs(1883);
+  if (roundTrip < 0) {
+    Report("room through a line of 100 ms each way", "the line's round trip not measured", "-", false);
+    return;
+  }
+  Note("the line's own round trip (TCP connect, least of 5)", Format("%.1f ms", roundTrip));
+  MeasureRoomPair(options, "broker 100 ms away each way", broker->Url(), line.Players(), kLocalGoalMs + roundTrip);
 }
 
 }  // namespace astrion::bench

@@ -285,7 +285,7 @@ try {
   // The same browser at the menu first, in the room but in no game: what
   // the waiting below costs beyond it is the room's.
   await new Promise((resolve) => setTimeout(resolve, 2500));
-  const atMenu = await Idle(guest.profile, 10);
+  const atMenu = await Idle(guest.profile, 20);
   // The client in the room, waiting for the server: hellos every 2 s and
   // the broker's keep-alive.
   await guest.page.evaluate(() => { window.astrionRoom.received = []; });
@@ -293,7 +293,7 @@ try {
   await guest.WaitForText(1, 1, 'Suche Verbindung!');
   await new Promise((resolve) => setTimeout(resolve, 2500));
   const scriptBefore = await guest.page.evaluate(() => window.astrionPage.wakeUps);
-  const waiting = await Idle(guest.profile, 10);
+  const waiting = await Idle(guest.profile, 20);
   const scriptWakeUps = ((await guest.page.evaluate(() => window.astrionPage.wakeUps)) - scriptBefore) / waiting.wall;
   Figure('room: client waiting for the server: renderer CPU', (waiting.cpu * 100).toFixed(2), '%', '< 1 % of a core',
          waiting.cpu < 0.01);
@@ -301,6 +301,8 @@ try {
   Figure('  ... the page script\'s wake-ups', scriptWakeUps.toFixed(1), '/s', 'none', true);
   Figure('  ... the same browser at the menu: renderer CPU', (atMenu.cpu * 100).toFixed(2), '%', 'none', true);
   Figure('  ... the same browser at the menu: wake-ups', atMenu.wakeUps.toFixed(1), '/s', 'none', true);
+  Figure('  ... what waiting in the room adds to the menu\'s', ((waiting.cpu - atMenu.cpu) * 100).toFixed(2), '%',
+         'none', true);
 
   await AnswerPortQuestion(host, 'j');
   for (const driver of [host, guest]) await driver.WaitFor('the game screen', () => GameScreenShown(driver), 30000);

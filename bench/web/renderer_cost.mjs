@@ -5,7 +5,9 @@ const kTicksPerSecond = 100;  // USER_HZ on Linux
 // CPU seconds (user + system) and voluntary context switches (a thread
 // going to sleep, so one wake-up each) of the renderer processes of the
 // chromium that runs on `profile` (the machine may run other browsers):
-// every thread of the page, audio included.
+// every thread of the page, audio included. The renderer of the browser's
+// own user interface is not the page's: it does work of its own about half a
+// minute after the start, whatever the page does.
 export function RendererCost(profile) {
   const processes = new Map();
   for (const entry of readdirSync('/proc')) {
@@ -29,7 +31,7 @@ export function RendererCost(profile) {
   let cpu = 0;
   let wakeUps = 0;
   for (const [pid, p] of processes) {
-    if (!p.command.includes('--type=renderer') || !ours(pid)) continue;
+    if (!p.command.includes('--type=renderer') || p.command.includes('--top-chrome-webui') || !ours(pid)) continue;
     cpu += p.cpu;
     try {
       for (const task of readdirSync(`/proc/${pid}/task`)) {

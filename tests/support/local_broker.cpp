@@ -52,7 +52,7 @@ void LocalBroker::Prepare() {
   std::ofstream config(folder_ / "mosquitto.conf");
   config << "listener " << port_ << " " << address_ << "\n";
   if (webSocketPort_ != 0) config << "listener " << webSocketPort_ << " " << address_ << "\nprotocol websockets\n";
-  config << "allow_anonymous true\npersistence false\nlog_dest none\n";
+  config << "allow_anonymous true\npersistence false\nlog_dest none\nset_tcp_nodelay true\n";
   config.close();
   if (!Start()) {
     // The destructor does not run for a broker that was never made.

@@ -35,7 +35,7 @@ export async function StartBroker() {
   const config = join(folder, 'mosquitto.conf');
   writeFileSync(config, [
     `listener ${tcpPort} 127.0.0.1`, `listener ${webPort} 127.0.0.1`, 'protocol websockets',
-    'allow_anonymous true', 'persistence false', 'log_dest none', '',
+    'allow_anonymous true', 'persistence false', 'log_dest none', 'set_tcp_nodelay true', '',
   ].join('\n'));
   let child = null;
   // Started again on the same ports, as a broker restarted by its operator.
