@@ -55,10 +55,14 @@ Module.astrionPage = (function () {
   // Something for the game arrived from outside (the room's bytes).
   page.wakeGame = wake;
 
+  // Told each time the game is about to wait (the room ends its chunk).
+  page.beforeWait = null;
+
   // For the benchmark: how often the game's waits woke the page's script.
   page.wakeUps = 0;
   page.waitForEvent = function (ms) {
     ++page.wakeUps;
+    if (page.beforeWait) page.beforeWait();
     return new Promise(function (resolve) {
       wakeUp = resolve;
       // Whole milliseconds, rounded up: a timer cut short would leave a

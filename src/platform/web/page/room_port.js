@@ -10,7 +10,9 @@ Module.astrionRoom = (function () {
   const kConnectTimeout = 5000;
   const kRetryInterval = 2000;
   // Bytes written without a pause this long form one chunk: the game writes
-  // each of its lines and messages in one go.
+  // each of its lines and messages in one go. A chunk also ends when the game
+  // waits, as it does after every message: sooner than any timer here, which
+  // the browser holds to at least 4 ms once timers set timers.
   const kChunkPause = 2;
   // How long a look into a joined room, before any game, takes to see
   // whether two others play in it.
@@ -69,6 +71,7 @@ Module.astrionRoom = (function () {
 
   room.attach = function (port) {
     room.port = port;
+    Module.astrionPage.beforeWait = port ? flush : null;
     if (port && !room.ready) {
       room.ready = true;
       if (room.onReady) setTimeout(room.onReady, 0);
@@ -117,6 +120,8 @@ Module.astrionRoom = (function () {
   }
 
   function flush() {
+    clearTimeout(chunkTimer);
+    chunkTimer = 0;
     if (pending.length === 0 || !room.link) return;
     const bytes = Uint8Array.from(pending);
     pending = [];
