@@ -58,11 +58,24 @@ for (const name of readdirSync(folder).sort()) {
 Figure('page bytes (every file, font and icons included)', (raw / 1024).toFixed(1), 'KiB', 'none (raw)', true);
 Figure('page bytes gzip', (gzip / 1024).toFixed(1), 'KiB', '< 100 KiB', gzip < 100 * 1024);
 
+// Runs `measure` on a page of its own made of `html`, in a browser of its own.
+async function OnBarePage(html, options, measure) {
+  const bareFolder = mkdtempSync(join(tmpdir(), 'astrion-bare-'));
+  writeFileSync(join(bareFolder, 'index.html'), html);
+  const bare = await OpenPage(bareFolder, options);
+  try {
+    await bare.page.goto(bare.url);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    return await measure(bare);
+  } finally {
+    await bare.close();
+    rmSync(bareFolder, { recursive: true, force: true });
+  }
+}
+
 // The least a blinking cursor costs in this browser: a bare canvas of the
-// same size that flips one cell as often as the VGA cursor does, in a
-// browser of its own.
-const floorFolder = mkdtempSync(join(tmpdir(), 'astrion-floor-'));
-writeFileSync(join(floorFolder, 'index.html'), `<!DOCTYPE html><canvas id="c" width="720" height="400"></canvas><script>
+// same size that flips one cell as often as the VGA cursor does.
+const flipping = await OnBarePage(`<!DOCTYPE html><canvas id="c" width="720" height="400"></canvas><script>
   const c = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
   let on = false;
   (function flip() {
@@ -71,17 +84,7 @@ writeFileSync(join(floorFolder, 'index.html'), `<!DOCTYPE html><canvas id="c" wi
     if (on) cell.data.fill(255);
     c.putImageData(cell, 90, 90);
     setTimeout(flip, 8 / 70.086 * 1000);
-  })();</script>`);
-const floor = await OpenPage(floorFolder);
-let flipping;
-try {
-  await floor.page.goto(floor.url);
-  await new Promise((resolve) => setTimeout(resolve, 1000));
-  flipping = await Idle(floor.profile, 5);
-} finally {
-  await floor.close();
-  rmSync(floorFolder, { recursive: true, force: true });
-}
+  })();</script>`, {}, (floor) => Idle(floor.profile, 5));
 
 const desktop = await OpenPage(folder);
 try {
@@ -191,6 +194,24 @@ try {
 } finally {
   await phone.close();
 }
+// The least this browser takes from a touch's release to a page's handler
+// of it: a bare page with one key, tapped the same way.
+const bareTouch = await OnBarePage(`<!DOCTYPE html><meta name="viewport" content="width=device-width">
+  <div id="k" style="width:200px;height:200px;touch-action:none"></div><script>
+  window.handled = [];
+  document.getElementById('k').addEventListener('pointerup', (event) => {
+    window.handled.push(performance.now() - event.timeStamp);
+  });</script>`, { viewport: { width: 844, height: 390 }, touch: true }, async (bare) => {
+  for (let i = 0; i < 40; ++i) {
+    await bare.Touch('touchStart', [{ x: 100, y: 100, id: 1 }]);
+    await new Promise((resolve) => setTimeout(resolve, 80));
+    await bare.Touch('touchEnd', []);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return bare.page.evaluate(() => window.handled);
+});
+Figure('  ... a bare page: touch release to its handler (median)', Median(bareTouch).toFixed(2), 'ms', 'none',
+       bareTouch.length === 40);
 // --- Two pages in a room ----------------------------------------------------------
 
 // The empty cells of the server's layout as the client received it: ten

@@ -193,9 +193,12 @@
       if (inside(key.button, event)) page.openTyping();
       return;
     }
+    // Measured before letGo changes the key's class: afterwards the measure
+    // would wait for the style and layout to be worked out anew.
+    const within = inside(key.button, event);
     const finger = letGo(event.pointerId);
     if (!finger) return;
-    if (!inside(key.button, event)) {
+    if (!within) {
       cancel(key);
       return;
     }
