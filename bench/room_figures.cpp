@@ -31,9 +31,11 @@ bool Shell(const std::string& command) { return std::system(command.c_str()) == 
 
 // Two network namespaces joined by a line that delays every packet 100 ms
 // each way: Debian's vde_switch on each end and wirefilter between them.
-// The players' side holds 10.78.0.2, the broker's 10.78.0.1.
+// The players' side holds 10.78.0.2, the broker's kBrokerAddress.
 class DelayLine {
  public:
+  static constexpr const char* kBrokerAddress = "10.78.0.1";
+
   DelayLine() : tag_(std::to_string(getpid() % 100000)), folder_("/tmp/astrion-bench-line-" + tag_) {
     const std::string t = tag_;
     const std::string f = folder_;
@@ -45,7 +47,7 @@ class DelayLine {
                    "ip link set avd" + t + "a netns " + Players() + "; ip link set avd" + t + "b netns " + BrokerSide() + "; "
                    "ip -n " + Players() + " addr add 10.78.0.2/24 dev avd" + t + "a; "
                    "ip -n " + Players() + " link set avd" + t + "a up; ip -n " + Players() + " link set lo up; "
-                   "ip -n " + BrokerSide() + " addr add 10.78.0.1/24 dev avd" + t + "b; "
+                   "ip -n " + BrokerSide() + " addr add " + kBrokerAddress + "/24 dev avd" + t + "b; "
                    "ip -n " + BrokerSide() + " link set avd" + t + "b up; ip -n " + BrokerSide() + " link set lo up");
   }
   ~DelayLine() {
@@ -61,7 +63,7 @@ class DelayLine {
   double RoundTripMs(int port) const {
     const std::string command = "ip netns exec " + Players() +
                                 " bash -c 'for i in 1 2 3 4 5; do s=$EPOCHREALTIME; "
-                                "exec 3<>/dev/tcp/10.78.0.1/" + std::to_string(port) +
+                                "exec 3<>/dev/tcp/" + kBrokerAddress + "/" + std::to_string(port) +
                                 " && echo $s $EPOCHREALTIME; exec 3<&-; done' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
@@ -143,7 +145,7 @@ void MeasureRoom(const Options& options) {
   std::optional<testing::LocalBroker> broker;
   if (line.Ready()) {
     try {
-      broker.emplace(line.BrokerSide(), "10.78.0.1");
+      broker.emplace(line.BrokerSide(), DelayLine::kBrokerAddress);
     } catch (const std::runtime_error&) {
     }
   }
